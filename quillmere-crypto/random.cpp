@@ -1,0 +1,40 @@
+#include "quillmere-crypto/random.hpp"
+
+#include <sodium.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillmere::crypto {
+
+void ensure_sodium() {
+  static const bool ok = [] { return sodium_init() >= 0; }();
+  if (!ok) {
+    std::fputs("quillmere: libsodium failed to initialise\n", stderr);
+    std::abort();
+  }
+}
+
+bool try_fill_random(std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = getrandom(out.data() + done, out.size() - done, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void fill_random(std::span<std::uint8_t> out) {
+  if (!try_fill_random(out)) {
+    std::fputs("quillmere: the operating system's random source failed\n", stderr);
+    std::abort();
+  }
+}
+
+}  // namespace quillmere::crypto
