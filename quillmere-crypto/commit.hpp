@@ -14,6 +14,8 @@ namespace commit {
 const Point& generator_g();
 // H: the blinding generator, from-uniform-bytes of SHA3-512(compress(G)).
 const Point& generator_h();
+// H with its multiples precomputed, for constant-time products with H.
+const FixedBase& generator_h_table();
 }  // namespace commit
 
 // compress(value·G + blind·H).

@@ -2,13 +2,15 @@
 
 #include <sodium.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "quillmere-crypto/random.hpp"
+#include "quillmere-crypto/scalar52.hpp"
 
 namespace quillmere::crypto {
+
+using detail::Scalar52;
 
 namespace {
 
@@ -29,9 +31,15 @@ bool is_canonical_scalar(const std::uint8_t* b) {
   return lt == 1;
 }
 
+Scalar52 limbs(const Scalar& s) {
+  return detail::sc_from_bytes(s.to_bytes().data());
+}
+
 }  // namespace
 
 // ---- Scalar ----
+// Scalars are kept as their canonical bytes (callers borrow them); arithmetic goes
+// through the limb form and back.
 
 Scalar Scalar::from_u64(std::uint64_t v) {
   Scalar s;
@@ -41,9 +49,8 @@ Scalar Scalar::from_u64(std::uint64_t v) {
 }
 
 Scalar Scalar::from_bytes_wide(std::span<const std::uint8_t, 64> wide) {
-  ensure_sodium();
   Scalar s;
-  crypto_core_ristretto255_scalar_reduce(s.b_.data(), wide.data());
+  detail::sc_to_bytes(s.b_.data(), detail::sc_from_bytes_wide(wide.data()));
   return s;
 }
 
@@ -69,32 +76,57 @@ Scalar Scalar::random() {
 
 Scalar Scalar::operator+(const Scalar& o) const {
   Scalar r;
-  crypto_core_ristretto255_scalar_add(r.b_.data(), b_.data(), o.b_.data());
+  detail::sc_to_bytes(r.b_.data(), detail::sc_add(limbs(*this), limbs(o)));
   return r;
 }
 
 Scalar Scalar::operator-(const Scalar& o) const {
   Scalar r;
-  crypto_core_ristretto255_scalar_sub(r.b_.data(), b_.data(), o.b_.data());
+  detail::sc_to_bytes(r.b_.data(), detail::sc_sub(limbs(*this), limbs(o)));
   return r;
 }
 
 Scalar Scalar::operator*(const Scalar& o) const {
   Scalar r;
-  crypto_core_ristretto255_scalar_mul(r.b_.data(), b_.data(), o.b_.data());
+  detail::sc_to_bytes(r.b_.data(), detail::sc_mul(limbs(*this), limbs(o)));
   return r;
 }
 
 Scalar Scalar::operator-() const {
-  Scalar r;
-  crypto_core_ristretto255_scalar_negate(r.b_.data(), b_.data());
-  return r;
+  return Scalar{} - *this;
 }
 
 Scalar Scalar::invert() const {
   Scalar r;
-  if (crypto_core_ristretto255_scalar_invert(r.b_.data(), b_.data()) != 0) return Scalar{};
+  detail::sc_to_bytes(r.b_.data(), detail::sc_invert(limbs(*this)));
   return r;
+}
+
+void Scalar::batch_invert(std::span<Scalar> scalars) {
+  const std::size_t n = scalars.size();
+  if (n == 0) return;
+  // Montgomery's trick. A zero would poison the running product, so it is
+  // replaced by one there and restored at the end, without branching on it.
+  const Scalar52 one{{1, 0, 0, 0, 0}};
+  std::vector<Scalar52> prefix(n), factor(n);
+  std::vector<std::uint8_t> zero(n);
+  Scalar52 acc = one;
+  for (std::size_t i = 0; i < n; ++i) {
+    zero[i] = static_cast<std::uint8_t>(scalars[i].is_zero());
+    const std::uint64_t m = 0 - static_cast<std::uint64_t>(zero[i]);
+    const Scalar52 s = limbs(scalars[i]);
+    for (int k = 0; k < 5; ++k) factor[i].v[k] = s.v[k] ^ (m & (s.v[k] ^ one.v[k]));
+    prefix[i] = acc;
+    acc = detail::sc_mul(acc, factor[i]);
+  }
+  acc = detail::sc_invert(acc);
+  for (std::size_t i = n; i-- > 0;) {
+    Scalar52 inv = detail::sc_mul(acc, prefix[i]);
+    acc = detail::sc_mul(acc, factor[i]);
+    const std::uint64_t keep = static_cast<std::uint64_t>(zero[i]) - 1;  // zero: 0, else all ones
+    for (int k = 0; k < 5; ++k) inv.v[k] &= keep;
+    detail::sc_to_bytes(scalars[i].b_.data(), inv);
+  }
 }
 
 bool Scalar::is_zero() const {
@@ -110,33 +142,19 @@ void Scalar::wipe() {
 }
 
 // ---- Point ----
-// libsodium keeps points encoded. Its scalar multiplications return -1 and write
-// zeros both for a zero scalar and for an identity result; since every Point here
-// holds a valid encoding, -1 from them can only mean the identity.
 
 Point Point::identity() {
   return Point{};
 }
 
 Point Point::base() {
-  ensure_sodium();
-  static const Point g = [] {
-    Point p = identity();
-    Scalar one = Scalar::from_u64(1);
-    crypto_scalarmult_ristretto255_base(p.enc_.data(), one.to_bytes().data());
-    return p;
-  }();
-  return g;
+  return Point(detail::edwards_basepoint());
 }
 
 std::optional<Point> Point::decompress(std::span<const std::uint8_t, 32> bytes) {
-  ensure_sodium();
-  // libsodium accepts a set bit 255 as a second encoding of the same element.
-  if (bytes[31] & 0x80) return std::nullopt;
-  if (crypto_core_ristretto255_is_valid_point(bytes.data()) != 1) return std::nullopt;
-  Point p = identity();
-  std::memcpy(p.enc_.data(), bytes.data(), 32);
-  return p;
+  detail::EdwardsPoint p;
+  if (!detail::ristretto_decode(bytes.data(), p)) return std::nullopt;
+  return Point(p);
 }
 
 std::optional<Point> Point::decompress(types::ByteView bytes) {
@@ -145,68 +163,92 @@ std::optional<Point> Point::decompress(types::ByteView bytes) {
 }
 
 Point Point::from_uniform_bytes(std::span<const std::uint8_t, 64> bytes) {
-  ensure_sodium();
-  Point p = identity();
-  crypto_core_ristretto255_from_hash(p.enc_.data(), bytes.data());
-  return p;
+  const detail::EdwardsPoint p1 = detail::ristretto_elligator(bytes.data());
+  const detail::EdwardsPoint p2 = detail::ristretto_elligator(bytes.data() + 32);
+  return Point(detail::add(p1, p2));
 }
 
 Bytes32 Point::compress() const {
-  return enc_;
+  Bytes32 out;
+  detail::ristretto_encode(out.data(), p_);
+  return out;
 }
 
 Point Point::operator+(const Point& o) const {
-  Point r = identity();
-  crypto_core_ristretto255_add(r.enc_.data(), enc_.data(), o.enc_.data());
-  return r;
+  return Point(detail::add(p_, o.p_));
 }
 
 Point Point::operator-(const Point& o) const {
-  Point r = identity();
-  crypto_core_ristretto255_sub(r.enc_.data(), enc_.data(), o.enc_.data());
-  return r;
+  return Point(detail::sub(p_, o.p_));
 }
 
 Point Point::operator-() const {
-  return identity() - *this;
+  return Point(detail::neg(p_));
 }
 
 Point operator*(const Scalar& s, const Point& p) {
-  ensure_sodium();
-  Point r = Point::identity();
-  if (crypto_scalarmult_ristretto255(r.enc_.data(), s.to_bytes().data(), p.enc_.data()) != 0) {
-    r.enc_.fill(0);
+  // Signed radix-16 fixed window: 64 rounds of four doublings and one addition of a
+  // multiple picked from the table without a secret-dependent branch or address.
+  detail::ProjectiveNiels table[8];
+  detail::multiples_table(p.p_, table);
+  std::int8_t digits[64];
+  detail::radix16_digits(s.to_bytes().data(), digits);
+  detail::EdwardsPoint acc =
+      detail::to_extended(detail::add(detail::EdwardsPoint{}, select_niels(table, digits[63])));
+  for (int i = 62; i >= 0; --i) {
+    acc = detail::mul_by_pow2(acc, 4);
+    acc = detail::to_extended(detail::add(acc, detail::select_niels(table, digits[i])));
   }
-  return r;
+  sodium_memzero(digits, sizeof digits);
+  return Point(acc);
 }
 
 Point Point::mul_base(const Scalar& s) {
-  ensure_sodium();
-  Point r = identity();
-  if (crypto_scalarmult_ristretto255_base(r.enc_.data(), s.to_bytes().data()) != 0) r.enc_.fill(0);
-  return r;
-}
-
-Point Point::multiscalar_mul(std::span<const Scalar> scalars, std::span<const Point> points) {
-  Point acc = identity();
-  const std::size_t n = std::min(scalars.size(), points.size());
-  for (std::size_t i = 0; i < n; ++i) acc += scalars[i] * points[i];
-  return acc;
-}
-
-Point Point::vartime_multiscalar_mul(std::span<const Scalar> scalars, std::span<const Point> points) {
-  Point acc = identity();
-  const std::size_t n = std::min(scalars.size(), points.size());
-  for (std::size_t i = 0; i < n; ++i) acc += scalars[i] * points[i];
-  return acc;
+  static const FixedBase table(base());
+  return table.mul(s);
 }
 
 bool Point::is_identity() const {
-  return sodium_is_zero(enc_.data(), enc_.size()) == 1;
+  return detail::ristretto_is_identity(p_) != 0;
 }
 
 bool Point::operator==(const Point& o) const {
-  return enc_ == o.enc_;
+  return detail::ristretto_eq(p_, o.p_) != 0;
+}
+
+// ---- FixedBase ----
+
+FixedBase::FixedBase(const Point& base) : base_(base), table_(256) {
+  std::vector<detail::EdwardsPoint> points(256);
+  detail::EdwardsPoint row = base.p_;  // 16^(2i)·base
+  for (int i = 0; i < 32; ++i) {
+    detail::EdwardsPoint multiple = row;
+    for (int j = 0; j < 8; ++j) {
+      points[static_cast<std::size_t>(8 * i + j)] = multiple;
+      multiple = detail::add(multiple, row);
+    }
+    row = detail::mul_by_pow2(row, 8);
+  }
+  detail::batch_to_affine_niels(points.data(), table_.data(), points.size());
+}
+
+Point FixedBase::mul(const Scalar& s) const {
+  // s·B = Σ e[i]·16^i·B. The odd digits are summed first and lifted by 16, so one
+  // row of the table (the powers 256^i) serves both halves.
+  std::int8_t digits[64];
+  detail::radix16_digits(s.to_bytes().data(), digits);
+  detail::EdwardsPoint acc;
+  for (int i = 1; i < 64; i += 2) {
+    acc = detail::to_extended(
+        detail::add(acc, detail::select_affine(&table_[static_cast<std::size_t>(8 * (i / 2))], digits[i])));
+  }
+  acc = detail::mul_by_pow2(acc, 4);
+  for (int i = 0; i < 64; i += 2) {
+    acc = detail::to_extended(
+        detail::add(acc, detail::select_affine(&table_[static_cast<std::size_t>(8 * (i / 2))], digits[i])));
+  }
+  sodium_memzero(digits, sizeof digits);
+  return Point(acc);
 }
 
 }  // namespace quillmere::crypto

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "quillmere-crypto/edwards.hpp"
 #include "types/bytes.hpp"
 
 // The Ristretto255 group and its scalars. Every caller in the project goes
@@ -39,6 +41,8 @@ class Scalar {
   Scalar& operator*=(const Scalar& o) { return *this = *this * o; }
   // Multiplicative inverse; the inverse of zero is zero.
   Scalar invert() const;
+  // Inverts every element in place with one inversion; zeros stay zero. Constant time.
+  static void batch_invert(std::span<Scalar> scalars);
 
   bool is_zero() const;
   // Constant-time equality.
@@ -50,6 +54,8 @@ class Scalar {
  private:
   Bytes32 b_{};
 };
+
+class FixedBase;
 
 // A group element. Compare points through their compressed forms.
 class Point {
@@ -84,8 +90,50 @@ class Point {
   bool is_identity() const;
   bool operator==(const Point& o) const;
 
+  // a when choice is 0, b when it is 1; constant time in choice.
+  static Point conditional_select(const Point& a, const Point& b, std::uint8_t choice);
+
  private:
-  Bytes32 enc_{};  // canonical encoding
+  friend class FixedBase;
+  friend class VartimePrecomputedMsm;
+  explicit Point(const detail::EdwardsPoint& p) : p_(p) {}
+
+  // One representative of the element; equal elements may differ here.
+  detail::EdwardsPoint p_{};
+};
+
+// A fixed point with its multiples precomputed (about 30 KiB), for a point that is
+// multiplied many times. Copies share nothing and are as costly as the table.
+class FixedBase {
+ public:
+  explicit FixedBase(const Point& base);
+
+  const Point& point() const { return base_; }
+  // Constant time in the scalar; equal to s * point().
+  Point mul(const Scalar& s) const;
+
+ private:
+  Point base_;
+  // (j+1)·16^(2i)·base at [8i + j], i < 32, j < 8.
+  std::vector<detail::AffineNiels> table_;
+};
+
+// Fixed points with wide tables of their odd multiples (about 7.5 KiB each), for
+// variable-time multiscalar products that use the same points many times.
+// Public data only. Read-only after construction, so it may be shared by threads.
+class VartimePrecomputedMsm {
+ public:
+  explicit VartimePrecomputedMsm(std::span<const Point> static_points);
+
+  std::size_t size() const { return count_; }
+  // Σ static_scalars[i]·static_points[i] + Σ dynamic_scalars[j]·dynamic_points[j];
+  // static_scalars has size() entries, and zero ones cost nothing.
+  Point mul(std::span<const Scalar> static_scalars, std::span<const Scalar> dynamic_scalars,
+            std::span<const Point> dynamic_points) const;
+
+ private:
+  std::size_t count_ = 0;
+  std::vector<detail::AffineNiels> tables_;  // (2j+1)·P_i at [64i + j]
 };
 
 }  // namespace quillmere::crypto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -18,6 +19,12 @@ class MnemonicError {
 
   MnemonicError(Invalid v) : v_(std::move(v)) {}
   MnemonicError(WrongLength v) : v_(v) {}
+
+  // The errors that reading a phrase reports; `word` counts from 0.
+  static MnemonicError wrong_length(std::uint64_t found);
+  static MnemonicError unknown_word(std::size_t word);
+  static MnemonicError invalid_checksum();
+  static MnemonicError entropy_size(std::size_t bytes);
 
   // "invalid recovery phrase: <text>" or "expected 24 words, got <n>".
   std::string to_string() const;

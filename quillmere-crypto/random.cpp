@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,18 @@ void ensure_sodium() {
   }
 }
 
+namespace {
+std::atomic<bool> g_fail_source{false};
+}  // namespace
+
+namespace testing {
+void fail_random_source(bool fail) {
+  g_fail_source.store(fail, std::memory_order_relaxed);
+}
+}  // namespace testing
+
 bool try_fill_random(std::span<std::uint8_t> out) {
+  if (g_fail_source.load(std::memory_order_relaxed)) return false;
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = getrandom(out.data() + done, out.size() - done, 0);

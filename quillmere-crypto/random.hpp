@@ -15,4 +15,10 @@ void fill_random(std::span<std::uint8_t> out);
 // libsodium must be initialised before use; safe to call from any thread, any number of times.
 void ensure_sodium();
 
+namespace testing {
+// While set, try_fill_random reports a failure and writes nothing, so tests can
+// reach the paths that a failing operating-system source would take.
+void fail_random_source(bool fail);
+}  // namespace testing
+
 }  // namespace quillmere::crypto

@@ -20,7 +20,7 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
   template <typename F>
-  Result(Err<F> e) : v_(std::in_place_index<1>, E(std::move(e.error))) {}
+  Result(Err<F> e) : v_(std::in_place_index<1>, std::move(e.error)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }

@@ -1,0 +1,58 @@
+#include "quillmere-crypto/ct/ct_check.hpp"
+
+#include <valgrind/memcheck.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace quillmere::crypto::ct {
+
+namespace {
+
+struct Case {
+  const char* name;
+  CaseFn fn;
+};
+
+std::vector<Case>& registry() {
+  static std::vector<Case> cases;
+  return cases;
+}
+
+int g_failures_in_case = 0;
+
+}  // namespace
+
+Registrar::Registrar(const char* name, CaseFn fn) {
+  registry().push_back(Case{name, fn});
+}
+
+void secret_bytes(void* p, std::size_t n) {
+  VALGRIND_MAKE_MEM_UNDEFINED(p, n);
+}
+
+void declassify_bytes(void* p, std::size_t n) {
+  VALGRIND_MAKE_MEM_DEFINED(p, n);
+}
+
+void fail(const char* file, int line, const char* expr) {
+  ++g_failures_in_case;
+  std::printf("  %s:%d: check failed: %s\n", file, line, expr);
+}
+
+}  // namespace quillmere::crypto::ct
+
+int main() {
+  using namespace quillmere::crypto::ct;
+  int passed = 0, failed = 0;
+  for (const Case& c : registry()) {
+    g_failures_in_case = 0;
+    c.fn();
+    std::printf("%s %s\n", g_failures_in_case == 0 ? "ok  " : "FAIL", c.name);
+    (g_failures_in_case == 0 ? passed : failed) += 1;
+  }
+  // Memcheck's own findings go to stderr and turn the exit code through
+  // --error-exitcode; this line counts the functional checks.
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}

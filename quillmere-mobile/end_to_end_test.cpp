@@ -1,0 +1,98 @@
+// The service against the node stand-in, over loopback HTTP, from mining to a restored wallet.
+#include <gtest/gtest.h>
+
+#include "quillmere-mobile/mobile_wallet.hpp"
+#include "quillmere-mobile/node_client.hpp"
+#include "quillmere-mobile/service_test_support.hpp"
+#include "tools/devnode/devnode_process.hpp"
+
+namespace qm = quillmere::mobile;
+namespace json = quillmere::mobile::json;
+
+namespace {
+
+class EndToEndTest : public qm::testing::ServiceTest {
+ protected:
+  void mine(const std::string& address, std::uint64_t blocks, std::uint64_t amount) {
+    json::Object params;
+    if (!address.empty()) params["address"] = address;
+    params["blocks"] = blocks;
+    params["amount"] = amount;
+    auto r = qm::rpc_call(node_->url(), "dev_mine", json::Value(std::move(params)));
+    ASSERT_TRUE(r.ok()) << r.error().msg;
+  }
+  std::shared_ptr<qm::MobileWallet> create(const std::string& name) {
+    auto tip = qm::node_tip(node_->url());
+    auto w = qm::MobileWallet::create(dir(name), "devnet", tip ? *tip : 0);
+    EXPECT_TRUE(w.ok()) << w.error().msg;
+    return *w;
+  }
+
+  std::unique_ptr<quillmere::devnode::DevnodeProcess> node_;
+};
+
+TEST_F(EndToEndTest, MineSyncSendConfirmAndRestore) {
+  node_ = quillmere::devnode::DevnodeProcess::start(QM_DEVNODE_PATH, {"--network", "devnet"});
+  ASSERT_TRUE(node_);
+  const std::string url = node_->url();
+  auto alice = create("alice");
+  auto bob = create("bob");
+
+  // Two coinbase coins of 5 at heights 1 and 2; immature until the tip reaches height + 1440.
+  mine(alice->address(), 2, 500'000'000);
+  mine("", 10, 0);
+  ASSERT_EQ(*alice->sync(url), 2u);
+  EXPECT_EQ(alice->balance(url), (qm::BalanceView{"0.00000000", "10.00000000", "0.00000000", "10.00000000", 12, 12}));
+  auto immature = alice->send(url, bob->address(), "1", "");
+  ASSERT_FALSE(immature.ok());
+  EXPECT_EQ(immature.error().msg, "insufficient funds: have 0.00000000 QUILM, need 1.00100000 QUILM");
+
+  mine("", qm::COINBASE_MATURITY - 10, 0);
+  ASSERT_EQ(*alice->sync(url), 0u);
+  EXPECT_EQ(alice->balance(url).available, "10.00000000");
+
+  // One coin pays 3 and the fee; the change comes back to alice.
+  auto txid = alice->send(url, bob->address(), "3", "rent");
+  ASSERT_TRUE(txid.ok()) << txid.error().msg;
+  EXPECT_EQ(txid->size(), 64u);
+  const std::uint64_t block = *qm::node_tip(url);
+  EXPECT_EQ(block, 1443u);
+
+  auto pending = alice->history();
+  ASSERT_EQ(pending.size(), 3u);
+  EXPECT_EQ(pending[0], (qm::HistoryView{"Sent", "3.00000000", "0.00100000", "rent", std::nullopt, true,
+                                         pending[0].timestamp, *txid}));
+  EXPECT_EQ(alice->balance(url).available, "5.00000000");
+  EXPECT_EQ(alice->balance(url).pendingOut, "3.00100000");
+
+  ASSERT_EQ(*alice->sync(url), 1u);  // the change
+  auto confirmed = alice->history();
+  ASSERT_EQ(confirmed.size(), 3u);
+  EXPECT_EQ(confirmed[0].txid, *txid);
+  EXPECT_EQ(confirmed[0].height, block);
+  EXPECT_FALSE(confirmed[0].pending);
+  EXPECT_EQ(confirmed[1].direction, "Mined");
+  EXPECT_EQ(alice->balance(url),
+            (qm::BalanceView{"6.99900000", "0.00000000", "0.00000000", "6.99900000", block, block}));
+  EXPECT_EQ(alice->info().outputs, 2u);
+
+  ASSERT_EQ(*bob->sync(url), 1u);
+  EXPECT_EQ(bob->balance(url).available, "3.00000000");
+  auto received = bob->history();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].direction, "Received");
+  EXPECT_EQ(received[0].memo, "rent");
+  EXPECT_EQ(received[0].height, block);
+
+  // The phrase alone finds the same coins again.
+  auto restored = qm::MobileWallet::restore(dir("alice-again"), "devnet", alice->recovery_phrase(), 0);
+  ASSERT_TRUE(restored.ok()) << restored.error().msg;
+  EXPECT_EQ((*restored)->address(), alice->address());
+  ASSERT_EQ(*(*restored)->sync(url), 3u);
+  EXPECT_EQ((*restored)->balance(url), alice->balance(url));
+  EXPECT_EQ((*restored)->info().outputs, 2u);
+
+  EXPECT_EQ(node_->stop(), 0);
+}
+
+}  // namespace

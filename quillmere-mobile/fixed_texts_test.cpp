@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "quillmere-mobile/mobile_wallet.hpp"
+#include "quillmere-mobile/network.hpp"
+
+namespace qm = quillmere::mobile;
+namespace fs = std::filesystem;
+
+TEST(FixedTexts, PrivacyWarningFeeAndNode) {
+  const std::string w = qm::privacy_warning();
+  EXPECT_EQ(w.size(), 247u);
+  EXPECT_TRUE(w.starts_with("This phone trusts a node for what it shows you."));
+  EXPECT_NE(w.find("coins \xE2\x80\x94 the seed"), std::string::npos);
+  EXPECT_TRUE(w.ends_with("first to see the transaction."));
+
+  EXPECT_EQ(qm::default_fee(), "0.00100000");
+
+  const std::string node = qm::default_node();
+  EXPECT_TRUE(node.starts_with("http://"));
+  EXPECT_TRUE(node.ends_with(":17888"));
+  EXPECT_EQ(node.find('/', 7), std::string::npos);
+}
+
+TEST(ParseNetwork, NamesAreExact) {
+  using quillmere::wallet::Network;
+  EXPECT_EQ(*qm::parse_network(""), Network::Mainnet);
+  EXPECT_EQ(*qm::parse_network("mainnet"), Network::Mainnet);
+  EXPECT_EQ(*qm::parse_network("testnet"), Network::Testnet);
+  EXPECT_EQ(*qm::parse_network("devnet"), Network::Devnet);
+  for (const char* bad : {"Mainnet", " mainnet", "regtest"}) {
+    auto r = qm::parse_network(bad);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().msg, std::string("unknown network ") + bad);
+  }
+}
+
+class WalletFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("qm-files-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void touch(const char* name) { std::ofstream(dir_ / name) << "x"; }
+
+  fs::path dir_;
+};
+
+TEST_F(WalletFilesTest, ExistsLooksOnlyForTheSeedPath) {
+  EXPECT_FALSE(qm::wallet_exists(dir_.string()));
+  touch("mobile.seed.outputs.json");
+  EXPECT_FALSE(qm::wallet_exists(dir_.string()));
+  fs::create_directory(dir_ / "mobile.seed");
+  EXPECT_TRUE(qm::wallet_exists(dir_.string()));
+  EXPECT_TRUE(qm::wallet_exists(dir_.string() + "/"));
+  fs::remove(dir_ / "mobile.seed");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "mobile.seed");
+  EXPECT_FALSE(qm::wallet_exists(dir_.string()));
+}
+
+TEST_F(WalletFilesTest, WipeRemovesWhatIsThereAndIsRepeatable) {
+  EXPECT_TRUE(qm::wipe_wallet(dir_.string()).ok());
+
+  touch("mobile.seed.outputs.json");
+  touch("other");
+  ASSERT_TRUE(qm::wipe_wallet(dir_.string()).ok());
+  EXPECT_FALSE(fs::exists(dir_ / "mobile.seed.outputs.json"));
+
+  touch("mobile.seed");
+  touch("mobile.seed.outputs.json");
+  ASSERT_TRUE(qm::wipe_wallet(dir_.string()).ok());
+  ASSERT_TRUE(qm::wipe_wallet(dir_.string()).ok());
+  EXPECT_FALSE(fs::exists(dir_ / "mobile.seed"));
+  EXPECT_FALSE(fs::exists(dir_ / "mobile.seed.outputs.json"));
+  EXPECT_TRUE(fs::exists(dir_ / "other"));
+}
+
+TEST_F(WalletFilesTest, WipeFailureNamesTheOsErrorAndStopsAtTheSeed) {
+  fs::create_directory(dir_ / "mobile.seed");
+  touch("mobile.seed.outputs.json");
+  auto r = qm::wipe_wallet(dir_.string());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, "io: Is a directory (os error 21)");
+  EXPECT_TRUE(fs::exists(dir_ / "mobile.seed.outputs.json"));
+}

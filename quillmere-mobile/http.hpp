@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "quillmere-mobile/json.hpp"
+#include "types/result.hpp"
+
+// One HTTP/1.1 POST per call over libcurl: a fresh handle and connection every time, no proxy,
+// redirects followed by hand, https only against the root certificates built into the program.
+namespace quillmere::mobile::http {
+
+inline constexpr std::chrono::milliseconds DEFAULT_TIME_LIMIT{30'000};
+// The fifth redirect of one request fails.
+inline constexpr unsigned MAX_REDIRECTS = 5;
+
+struct Options {
+  // Connecting, sending, the reply head and the body must all be done within this of the start.
+  std::chrono::milliseconds time_limit = DEFAULT_TIME_LIMIT;
+  std::chrono::milliseconds connect_limit = DEFAULT_TIME_LIMIT;
+};
+
+enum class ErrorKind : std::uint8_t {
+  BadUrl,
+  UnknownScheme,
+  DnsFailed,
+  ConnectionFailed,
+  TooManyRedirects,
+  BadStatus,
+  BadHeader,
+  Io,
+  Status,  // a reply of 400 or above
+};
+
+// "Bad URL", "Dns Failed", ... ; "Network Error" for Io.
+std::string_view kind_text(ErrorKind kind);
+
+struct Error {
+  ErrorKind kind = ErrorKind::Io;
+  std::string url;              // empty when not known
+  std::string detail;           // the client's own message, may be empty
+  std::string cause;            // the underlying OS, URL-parser or TLS text, may be empty
+  long status = 0;              // Status only
+  std::string redirected_from;  // Status only: the first URL when the reply came after redirects
+
+  // "URL: status code N (redirected from FIRST)" or "URL: Kind: detail: cause".
+  std::string to_string() const;
+};
+
+// A reply whose head has arrived; its body is read on demand by the JSON reader.
+class Reply {
+ public:
+  struct Transfer;
+  explicit Reply(std::unique_ptr<Transfer> t);
+  Reply(Reply&&) noexcept;
+  Reply& operator=(Reply&&) noexcept;
+  ~Reply();
+
+  long status() const;
+  // The URL that answered (after any redirects).
+  const std::string& url() const;
+  // The body as it arrives. A time-out here is a ReadError with timed_out set and the text
+  // "timed out reading response".
+  json::Source& body();
+
+ private:
+  std::unique_ptr<Transfer> t_;
+};
+
+// POST body with the given content type. Statuses of 400 and above are failures.
+types::Result<Reply, Error> post(std::string_view url, std::string_view content_type, std::string body,
+                                 const Options& options = {});
+
+// The PEM bundle of trusted roots compiled into the program.
+std::string_view builtin_root_certificates();
+
+}  // namespace quillmere::mobile::http

@@ -1,0 +1,271 @@
+#include "quillmere-mobile/http.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+
+#include "quillmere-mobile/node_client.hpp"
+#include "quillmere-mobile/test_servers.hpp"
+
+namespace quillmere::mobile::http {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::RawServer;
+using testing::ScriptedServer;
+using ::testing::StartsWith;
+
+const Options kQuick{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+
+std::string body_of(Reply& reply) {
+  std::string all;
+  for (;;) {
+    auto chunk = reply.body().next();
+    if (!chunk.ok() || chunk->empty()) return all;
+    all.append(*chunk);
+  }
+}
+
+types::Result<Reply, Error> post_to(const std::string& url, const Options& o = kQuick) {
+  return post(url, "application/json", "{}", o);
+}
+
+// Every path redirects as the table of a test says; "/end" answers 200 with its method.
+ScriptedServer redirecting(std::function<std::pair<int, std::string>(const std::string&)> route) {
+  return ScriptedServer([route](const httplib::Request& req, httplib::Response& res) {
+    auto [status, location] = route(req.path);
+    res.status = status;
+    if (!location.empty()) res.set_header("Location", location);
+    res.set_content(R"({"method":")" + req.method + R"("})", "application/json");
+  });
+}
+
+TEST(HttpPost, RedirectsAfterAPost) {
+  struct Case {
+    int status;
+    bool followed;
+  };
+  for (const Case c :
+       {Case{301, true}, Case{302, true}, Case{303, true}, Case{307, false}, Case{308, false}}) {
+    auto server = redirecting([&](const std::string& path) -> std::pair<int, std::string> {
+      if (path == "/") return {c.status, "/end"};
+      return {200, ""};
+    });
+    auto r = post_to(server.url("/"));
+    ASSERT_TRUE(r.ok()) << c.status << ": " << r.error().to_string();
+    auto seen = server.seen();
+    if (c.followed) {
+      EXPECT_EQ(r->status(), 200);
+      EXPECT_EQ(r->url(), server.url("/end"));
+      ASSERT_EQ(seen.size(), 2u);
+      EXPECT_EQ(seen[1].method, "GET");
+      EXPECT_EQ(seen[1].body, "");
+      EXPECT_EQ(body_of(*r), R"({"method":"GET"})");
+    } else {
+      // After a POST, 307 and 308 are the reply that is read.
+      EXPECT_EQ(r->status(), c.status);
+      EXPECT_EQ(seen.size(), 1u);
+      EXPECT_EQ(body_of(*r), R"({"method":"POST"})");
+    }
+  }
+}
+
+TEST(HttpPost, AGetFollows307And308) {
+  auto target = redirecting([](const std::string&) -> std::pair<int, std::string> { return {200, ""}; });
+  auto server = redirecting([&](const std::string& path) -> std::pair<int, std::string> {
+    if (path == "/") return {303, "/a"};
+    if (path == "/a") return {307, "/b"};
+    return {308, target.url("/end")};  // absolute, to another server
+  });
+  auto r = post_to(server.url("/"));
+  ASSERT_TRUE(r.ok()) << r.error().to_string();
+  EXPECT_EQ(r->url(), target.url("/end"));
+  EXPECT_EQ(body_of(*r), R"({"method":"GET"})");
+}
+
+TEST(HttpPost, TheFifthRedirectFails) {
+  auto hops = [](int n) {
+    return redirecting([n](const std::string& path) -> std::pair<int, std::string> {
+      int at = path == "/" ? 0 : std::atoi(path.c_str() + 2);
+      if (at < n) return {302, "/r" + std::to_string(at + 1)};
+      return {200, ""};
+    });
+  };
+  auto four = hops(4);
+  auto ok = post_to(four.url("/"));
+  ASSERT_TRUE(ok.ok()) << ok.error().to_string();
+  EXPECT_EQ(ok->url(), four.url("/r4"));
+
+  auto five = hops(5);
+  auto r = post_to(five.url("/"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, ErrorKind::TooManyRedirects);
+  EXPECT_EQ(r.error().to_string(), five.url("/r4") + ": Too Many Redirects: reached max redirects (5)");
+}
+
+TEST(HttpPost, StatusFailuresNameTheUrls) {
+  auto server = redirecting([](const std::string& path) -> std::pair<int, std::string> {
+    if (path == "/") return {302, "/gone"};
+    if (path == "/gone") return {404, ""};
+    return {400, ""};
+  });
+  auto r = post_to(server.url("/"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().to_string(),
+            server.url("/gone") + ": status code 404 (redirected from " + server.url("/") + ")");
+  auto r2 = post_to(server.url("/bad"));
+  ASSERT_FALSE(r2.ok());
+  EXPECT_EQ(r2.error().to_string(), server.url("/bad") + ": status code 400");
+
+  // Statuses below 400 other than followed redirects are replies to read.
+  auto plain = redirecting([](const std::string&) -> std::pair<int, std::string> { return {302, ""}; });
+  auto r3 = post_to(plain.url("/"));
+  ASSERT_TRUE(r3.ok());
+  EXPECT_EQ(r3->status(), 302);
+}
+
+TEST(HttpPost, MalformedHeads) {
+  struct Case {
+    const char* reply;
+    ErrorKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"HELLO THERE\r\n\r\n", ErrorKind::BadStatus},
+      {"HTTP/1.1 2x0 OK\r\n\r\n", ErrorKind::BadStatus},
+      {"HTTP/1.1 200 OK\r\nno colon here\r\n\r\n{}", ErrorKind::BadHeader},
+      {"HTTP/1.1 200 OK\r\nBad Name: x\r\n\r\n{}", ErrorKind::BadHeader},
+      {"HTTP/1.1 200 OK\r\nX: a\x01"
+       "b\r\n\r\n{}",
+       ErrorKind::BadHeader},
+  };
+  for (const auto& c : cases) {
+    RawServer server(
+        [&](int fd, const std::string&, const std::atomic<bool>&) { RawServer::send_all(fd, c.reply); });
+    auto r = post_to(server.url("/"));
+    ASSERT_FALSE(r.ok()) << c.reply;
+    EXPECT_EQ(r.error().kind, c.kind) << c.reply << " -> " << r.error().to_string();
+    EXPECT_THAT(r.error().to_string(), StartsWith(server.url("/") + ": " + std::string(kind_text(c.kind))));
+  }
+}
+
+TEST(HttpPost, UrlsThatCannotBeUsed) {
+  auto bad = post_to("");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().kind, ErrorKind::BadUrl);
+  EXPECT_THAT(bad.error().to_string(), StartsWith("Bad URL: failed to parse URL: "));
+
+  auto no_scheme = post_to("127.0.0.1:17888");
+  ASSERT_FALSE(no_scheme.ok());
+  EXPECT_THAT(no_scheme.error().to_string(), HasSubstr("Bad URL"));
+
+  auto ftp = post_to("ftp://example.com/x");
+  ASSERT_FALSE(ftp.ok());
+  EXPECT_EQ(ftp.error().to_string(), "ftp://example.com/x: Unknown Scheme: unknown scheme 'ftp'");
+
+  auto dns =
+      post_to("http://no-such-host.invalid:17888", Options{std::chrono::seconds(5), std::chrono::seconds(5)});
+  ASSERT_FALSE(dns.ok());
+  EXPECT_THAT(dns.error().to_string(), StartsWith("http://no-such-host.invalid:17888/: Dns Failed"));
+}
+
+TEST(HttpPost, RefusedConnectionShowsTheSystemText) {
+  std::string url = "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/";
+  auto r = post_to(url);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().to_string(),
+            url + ": Connection Failed: Connect error: Connection refused (os error 111)");
+}
+
+TEST(HttpPost, IgnoresProxySettingsOfTheEnvironment) {
+  auto server = redirecting([](const std::string&) -> std::pair<int, std::string> { return {200, ""}; });
+  const std::string dead = "http://127.0.0.1:" + std::to_string(testing::refused_port());
+  for (const char* var : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+    setenv(var, dead.c_str(), 1);
+  auto r = post_to(server.url("/"));
+  for (const char* var : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(var);
+  ASSERT_TRUE(r.ok()) << r.error().to_string();
+  EXPECT_EQ(server.seen().size(), 1u);
+}
+
+TEST(HttpPost, CredentialsInTheUrlAreSentButNeverShown) {
+  auto server = redirecting([](const std::string&) -> std::pair<int, std::string> { return {200, ""}; });
+  std::string url = server.url("/");
+  url.insert(std::string("http://").size(), "alice:s3cret@");
+  ASSERT_TRUE(post_to(url).ok());
+  auto seen = server.seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].headers.find("Authorization")->second, "Basic YWxpY2U6czNjcmV0");
+
+  std::string refused = "http://alice:s3cret@127.0.0.1:" + std::to_string(testing::refused_port());
+  auto r = rpc_call(refused, "status", json::Object{}, kQuick);
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(r.error().msg, Not(HasSubstr("s3cret")));
+  EXPECT_THAT(r.error().msg, StartsWith("node: http://alice@127.0.0.1:"));
+}
+
+TEST(HttpPost, TimeLimitCoversTheWholeReply) {
+  RawServer server(
+      [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
+  auto r = post_to(server.url("/"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().to_string(), server.url("/") + ": Network Error: timed out reading response");
+}
+
+// A TLS server whose certificate no public root vouches for.
+struct SelfSignedTls {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+
+  SelfSignedTls() {
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+  }
+  ~SelfSignedTls() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+};
+
+TEST(HttpPost, HttpsTrustsOnlyTheBuiltInRoots) {
+  SelfSignedTls identity;
+  ASSERT_NE(identity.key, nullptr);
+  httplib::SSLServer server(identity.cert, identity.key);
+  server.Post(R"(.*)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"result":1})", "application/json");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread t([&] { server.listen_after_bind(); });
+
+  std::string base = "https://127.0.0.1:" + std::to_string(port);
+  auto r = rpc_call(base, "status", json::Object{}, kQuick);
+  server.stop();
+  t.join();
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(r.error().msg, StartsWith("node: " + base + "/rpc: Connection Failed: TLS handshake failed"));
+}
+
+TEST(HttpPost, BuiltInRootsArePublicCertificates) {
+  std::string_view pem = builtin_root_certificates();
+  std::size_t count = 0;
+  for (auto at = pem.find("-----BEGIN CERTIFICATE-----"); at != std::string_view::npos;
+       at = pem.find("-----BEGIN CERTIFICATE-----", at + 1)) {
+    ++count;
+  }
+  EXPECT_GT(count, 50u);
+  EXPECT_EQ(pem.find("PRIVATE KEY"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace quillmere::mobile::http

@@ -1,0 +1,245 @@
+#include "quillmere-mobile/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace quillmere::mobile::json {
+namespace {
+
+// Hands the text out in pieces of `step` bytes, then optionally fails.
+class PiecesSource final : public Source {
+ public:
+  PiecesSource(std::string_view text, std::size_t step, std::optional<ReadError> fail = {})
+      : text_(text), step_(step), fail_(std::move(fail)) {}
+  types::Result<std::string_view, ReadError> next() override {
+    if (text_.empty()) {
+      if (fail_) return types::Err{*fail_};
+      return std::string_view();
+    }
+    auto piece = text_.substr(0, step_);
+    text_.remove_prefix(piece.size());
+    return piece;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t step_;
+  std::optional<ReadError> fail_;
+};
+
+std::string error_of(std::string_view text) {
+  auto r = parse(text);
+  return r ? std::string("<parsed>") : r.error().to_string();
+}
+
+TEST(JsonRead, FailuresNameTheCauseAndPlace) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {"<html><body>502</body></html>", "expected value at line 1 column 1"},
+      {"\n\n x", "expected value at line 3 column 2"},
+      {"NaN", "expected value at line 1 column 1"},
+      {"+1", "expected value at line 1 column 1"},
+      {"'a'", "expected value at line 1 column 1"},
+      {"[1,2", "EOF while parsing a list at line 1 column 4"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"[1,\n2,\n]", "trailing comma at line 3 column 1"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"[,1]", "expected value at line 1 column 2"},
+      {"{", "EOF while parsing an object at line 1 column 1"},
+      {"{\"a\"", "EOF while parsing an object at line 1 column 4"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+      {"{\"a\":1,", "EOF while parsing a value at line 1 column 7"},
+      {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {"{,}", "key must be a string at line 1 column 2"},
+      {"\"abc", "EOF while parsing a string at line 1 column 4"},
+      {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"\"a\nb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+      {"\"\\q\"", "invalid escape at line 1 column 3"},
+      {"\"\\u12G4\"", "invalid escape at line 1 column 6"},
+      {"\"\\u12", "EOF while parsing a string at line 1 column 5"},
+      {"\"\\uDC00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+      {"\"\\uD800x\"", "unexpected end of hex escape at line 1 column 8"},
+      {"\"\\uD800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+      {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
+      {"\"\xc3\"", "invalid unicode code point at line 1 column 3"},
+      {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 5"},
+      {"nul", "EOF while parsing a value at line 1 column 3"},
+      {"nulx", "expected ident at line 1 column 4"},
+      {"tru", "EOF while parsing a value at line 1 column 3"},
+      {"01", "invalid number at line 1 column 2"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+      {"-a", "invalid number at line 1 column 2"},
+      {"1.", "EOF while parsing a value at line 1 column 2"},
+      {"1.x", "invalid number at line 1 column 3"},
+      {"1e", "EOF while parsing a value at line 1 column 2"},
+      {"1e+x", "invalid number at line 1 column 4"},
+      {"1e400", "number out of range at line 1 column 5"},
+      {"-1e400", "number out of range at line 1 column 6"},
+      {"1" + std::string(400, '0'), "number out of range at line 1 column 401"},
+      {"{} x", "trailing characters at line 1 column 4"},
+      {"{}\f", "trailing characters at line 1 column 3"},
+      {"12abc", "trailing characters at line 1 column 3"},
+      {"[] []", "trailing characters at line 1 column 4"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of(c.text), c.message) << "input: " << c.text;
+  }
+}
+
+TEST(JsonRead, NestsAtMost127Deep) {
+  std::string ok = std::string(127, '[') + std::string(127, ']');
+  EXPECT_TRUE(parse(ok).ok());
+  std::string objects;
+  for (int i = 0; i < 127; ++i) objects += "{\"a\":";
+  objects += "1" + std::string(127, '}');
+  EXPECT_TRUE(parse(objects).ok());
+
+  EXPECT_EQ(error_of(std::string(128, '[') + std::string(128, ']')),
+            "recursion limit exceeded at line 1 column 128");
+  // Far deeper input fails the same way instead of exhausting the stack.
+  EXPECT_EQ(error_of(std::string(100000, '[')), "recursion limit exceeded at line 1 column 128");
+}
+
+TEST(JsonRead, NumberKinds) {
+  constexpr auto u64max = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(parse("0")->as_u64(), 0u);
+  EXPECT_EQ(parse("500")->as_u64(), 500u);
+  EXPECT_EQ(parse("18446744073709551615")->as_u64(), u64max);
+  // Past 64 bits, or with a fraction or exponent: a double, never an unsigned integer.
+  for (const char* text : {"18446744073709551616", "5.0", "5e2", "5E2", "0.5", "1e-400"}) {
+    auto v = parse(text);
+    ASSERT_TRUE(v.ok()) << text;
+    EXPECT_FALSE(v->as_u64()) << text;
+    EXPECT_TRUE(v->as_double()) << text;
+  }
+  EXPECT_EQ(parse("18446744073709551616")->as_double(), 18446744073709551616.0);
+  EXPECT_EQ(parse("5e2")->as_double(), 500.0);
+  EXPECT_EQ(parse("1e-400")->as_double(), 0.0);
+  EXPECT_EQ(parse("4e-320")->as_double(), 4e-320);
+  EXPECT_EQ(parse("-1")->as_negative_i64(), -1);
+  EXPECT_EQ(parse("-9223372036854775808")->as_negative_i64(), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(parse("-9223372036854775809")->as_double(), -9223372036854775808.0);
+  auto minus_zero = parse("-0");
+  ASSERT_TRUE(minus_zero->as_double());
+  EXPECT_TRUE(std::signbit(*minus_zero->as_double()));
+  EXPECT_EQ(parse("-1.25e1")->as_double(), -12.5);
+}
+
+TEST(JsonRead, StringsDecodeEscapesAndKeepUtf8) {
+  EXPECT_EQ(*parse(R"("a\"\\\/\b\f\n\r\t")")->as_string(), "a\"\\/\b\f\n\r\t");
+  EXPECT_EQ(*parse(R"("\u00e9\u20AC")")->as_string(), "\xc3\xa9\xe2\x82\xac");
+  EXPECT_EQ(*parse(R"("\ud83d\ude00")")->as_string(), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(*parse("\"\xf0\x9f\x98\x80 \x7f\"")->as_string(), "\xf0\x9f\x98\x80 \x7f");
+  EXPECT_EQ(*parse(R"("\u0000")")->as_string(), std::string(1, '\0'));
+}
+
+TEST(JsonRead, ObjectsSortKeysAndTheLastRepeatWins) {
+  auto v = parse(R"({"b":1,"a":2,"b":3,"A":4})");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v->get("b")->as_u64(), 3u);
+  EXPECT_EQ(v->as_object()->size(), 3u);
+  EXPECT_EQ(write(*v), R"({"A":4,"a":2,"b":3})");
+  // Byte order, not locale order: multi-byte keys after ASCII ones.
+  EXPECT_EQ(write(*parse("{\"\xc3\xa9\":1,\"z\":2}")), "{\"z\":2,\"\xc3\xa9\":1}");
+}
+
+TEST(JsonRead, TrailingWhiteSpaceIsAccepted) {
+  auto v = parse(" \t\r\n{\"result\":7} \t\r\n\n");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v->get("result")->as_u64(), 7u);
+}
+
+// The reply arrives in pieces of any size; the outcome must not depend on where they split.
+TEST(JsonRead, PiecesGiveTheSameOutcomeAsOneBuffer) {
+  const std::vector<std::string> docs = {
+      R"({"result":{"outputs":[{"commit":"ab01","height":5,"view_tag":300}],"spent":["x"]}})",
+      "[1, -2, 3.5e3, true, false, null, \"\\u00e9\\ud83d\\ude00 raw \xc3\xa9\"]",
+      "\n\n  {\"a\" : [ [ ], { } ] }  \n",
+      "{\"a\":1,}",
+      "\"\\uD800x\"",
+      "[1,\n2,\n]",
+      "123456789012345678901234567890",
+      "\"abc",
+  };
+  for (const auto& doc : docs) {
+    auto whole = parse(doc);
+    for (std::size_t step : {1u, 2u, 3u, 7u}) {
+      PiecesSource src(doc, step);
+      auto pieces = read(src);
+      ASSERT_EQ(pieces.ok(), whole.ok()) << doc;
+      if (whole.ok()) {
+        EXPECT_EQ(*pieces, *whole) << doc;
+      } else {
+        EXPECT_EQ(pieces.error(), whole.error()) << doc;
+      }
+    }
+  }
+}
+
+TEST(JsonRead, TransportFailuresKeepTheirText) {
+  // Before the value began: no position.
+  PiecesSource early("  ", 8, ReadError{true, "timed out reading response"});
+  auto r1 = read(early);
+  ASSERT_FALSE(r1.ok());
+  EXPECT_EQ(r1.error().kind, ParseError::Kind::TimedOut);
+  EXPECT_EQ(r1.error().to_string(), "timed out reading response");
+
+  // Inside the value: where reading stopped.
+  PiecesSource late("{\"result\":", 4, ReadError{false, "Connection reset by peer (os error 104)"});
+  auto r2 = read(late);
+  ASSERT_FALSE(r2.ok());
+  EXPECT_EQ(r2.error().kind, ParseError::Kind::Io);
+  EXPECT_EQ(r2.error().to_string(), "Connection reset by peer (os error 104) at line 1 column 10");
+}
+
+TEST(JsonWrite, CompactWithEscapes) {
+  Object o;
+  o.emplace("params", Object{});
+  o.emplace("method", "status");
+  o.emplace("id", 1);
+  EXPECT_EQ(write(o), R"({"id":1,"method":"status","params":{}})");
+
+  Array a;
+  a.emplace_back(nullptr);
+  a.emplace_back(true);
+  a.emplace_back(-5);
+  a.emplace_back(std::numeric_limits<std::uint64_t>::max());
+  a.emplace_back(2.5);
+  a.emplace_back(500.0);
+  a.emplace_back(std::nan(""));
+  a.emplace_back(std::string("q\"\\\n\x01\x7f/\xc3\xa9"));
+  EXPECT_EQ(write(a),
+            "[null,true,-5,18446744073709551615,2.5,500.0,null,"
+            "\"q\\\"\\\\\\n\\u0001\x7f/\xc3\xa9\"]");
+  // What is written reads back the same.
+  auto back = parse(write(a));
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back->as_array()->at(7).as_string(), *a.at(7).as_string());
+  EXPECT_EQ(back->as_array()->at(5).as_double(), 500.0);
+}
+
+TEST(JsonValue, MoveFromAMemberOfItself) {
+  auto v = parse(R"({"result":{"txid":"ab","n":[1,2]}})");
+  ASSERT_TRUE(v.ok());
+  Value reply = std::move(v).value();
+  reply = std::move(*reply.get("result"));
+  EXPECT_EQ(write(reply), R"({"n":[1,2],"txid":"ab"})");
+  Value copy = reply;
+  copy = *copy.get("n");
+  EXPECT_EQ(write(copy), "[1,2]");
+}
+
+}  // namespace
+}  // namespace quillmere::mobile::json

@@ -1,0 +1,191 @@
+#include "quillmere-mobile/mobile_wallet.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "quillmere-crypto/keys.hpp"
+#include "quillmere-mobile/network.hpp"
+#include "quillmere-mobile/node_client.hpp"
+#include "quillmere-wallet/wallet.hpp"
+#include "types/amount.hpp"
+
+namespace quillmere::mobile {
+namespace {
+
+using types::Err;
+using wallet::Wallet;
+
+std::string decimal(std::uint64_t motes) {
+  return types::Amount(motes).decimal_string();
+}
+
+const char* direction_text(wallet::Direction d) {
+  switch (d) {
+    case wallet::Direction::Received:
+      return "Received";
+    case wallet::Direction::Sent:
+      return "Sent";
+    case wallet::Direction::Mined:
+      return "Mined";
+  }
+  std::abort();
+}
+
+HistoryView history_view(const wallet::HistoryEntry& e) {
+  return HistoryView{direction_text(e.direction),
+                     decimal(e.amount),
+                     decimal(e.fee),
+                     e.memo,
+                     e.height,
+                     !e.height.has_value(),
+                     e.timestamp,
+                     e.txid};
+}
+
+}  // namespace
+
+// The lock is taken only here and in the methods below; nothing else reaches wallet_.
+MobileWallet::MobileWallet(std::unique_ptr<Wallet> w) : wallet_(std::move(w)) {}
+MobileWallet::~MobileWallet() = default;
+
+namespace {
+
+MobileResult<std::unique_ptr<Wallet>> from_engine(types::Result<Wallet, storage::WalletError> opened) {
+  if (!opened) return Err{MobileError::from_wallet_error(opened.error())};
+  return std::make_unique<Wallet>(std::move(*opened));
+}
+
+}  // namespace
+
+MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::open(std::string_view datadir, std::string_view network) {
+  auto net = parse_network(network);
+  if (!net) return Err{net.error()};
+  auto w = from_engine(Wallet::open(std::filesystem::path(datadir), *net, SEED_FILE_NAME));
+  if (!w) return Err{w.error()};
+  return std::shared_ptr<MobileWallet>(new MobileWallet(std::move(*w)));
+}
+
+MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::create(std::string_view datadir, std::string_view network,
+                                                                 std::uint64_t birth_height) {
+  auto net = parse_network(network);
+  if (!net) return Err{net.error()};
+  auto w = from_engine(Wallet::create_at_height(std::filesystem::path(datadir), *net, SEED_FILE_NAME, birth_height));
+  if (!w) return Err{w.error()};
+  return std::shared_ptr<MobileWallet>(new MobileWallet(std::move(*w)));
+}
+
+MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::restore(std::string_view datadir, std::string_view network,
+                                                                  std::string_view phrase,
+                                                                  std::uint64_t birth_height) {
+  auto net = parse_network(network);
+  if (!net) return Err{net.error()};
+  auto w = from_engine(
+      Wallet::restore_from_phrase(std::filesystem::path(datadir), *net, SEED_FILE_NAME, phrase, birth_height));
+  if (!w) return Err{w.error()};
+  return std::shared_ptr<MobileWallet>(new MobileWallet(std::move(*w)));
+}
+
+std::string MobileWallet::address() {
+  std::lock_guard lock(mutex_);
+  return wallet_->address_string();
+}
+
+std::string MobileWallet::recovery_phrase() {
+  std::lock_guard lock(mutex_);
+  return wallet_->recovery_phrase();
+}
+
+std::string MobileWallet::view_key() {
+  std::lock_guard lock(mutex_);
+  return wallet_->view_key_string();
+}
+
+WalletInfo MobileWallet::info() {
+  std::lock_guard lock(mutex_);
+  const auto outputs = std::min<std::size_t>(wallet_->spendable_count(), UINT32_MAX);
+  return WalletInfo{wallet_->address_string(), wallet_->birth_height, wallet_->scanned_to,
+                    static_cast<std::uint32_t>(outputs)};
+}
+
+MobileResult<types::Unit> MobileWallet::reset_scan() {
+  std::lock_guard lock(mutex_);
+  auto r = wallet_->reset_scan();
+  if (!r) return Err{MobileError::from_wallet_error(r.error())};
+  return types::Unit{};
+}
+
+MobileResult<std::uint64_t> MobileWallet::fetch_tip(std::string_view node) {
+  return node_tip(node);
+}
+
+BalanceView MobileWallet::balance(std::string_view node) {
+  // The node is asked before the lock is taken; an unreachable node counts as tip 0.
+  auto queried = node_tip(node);
+  const std::uint64_t tip = queried ? *queried : 0;
+  std::lock_guard lock(mutex_);
+  const wallet::Balances b = wallet_->balances(tip, COINBASE_MATURITY);
+  return BalanceView{decimal(b.available), decimal(b.immature), decimal(b.pending_out),
+                     decimal(b.total()),   tip,                 wallet_->scanned_to};
+}
+
+std::vector<HistoryView> MobileWallet::history() {
+  std::lock_guard lock(mutex_);
+  const auto& h = wallet_->history;
+  std::vector<HistoryView> out;
+  out.reserve(std::min(h.size(), HISTORY_VIEW_LIMIT));
+  for (std::size_t i = 0; i < h.size() && i < HISTORY_VIEW_LIMIT; ++i) out.push_back(history_view(h[i]));
+  return out;
+}
+
+MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
+  // Held across every page: the wallet must not change between a page's request and its ingestion.
+  std::lock_guard lock(mutex_);
+  std::uint64_t from = wallet_->scan_from();
+  std::uint32_t found = 0;
+  for (;;) {
+    auto page = rpc_scan_feed(node, from);
+    if (!page) return Err{page.error()};
+    auto n = wallet_->ingest_scan_page(page->entries, page->spent, page->scanned_to);
+    if (!n) return Err{MobileError::from_wallet_error(n.error())};
+    found += *n;  // wraps at 32 bits
+    if (page->last) break;
+    const std::uint64_t next = page->scanned_to == UINT64_MAX ? UINT64_MAX : page->scanned_to + 1;
+    if (from >= next) break;  // the node did not move forward
+    from = next;
+  }
+  return found;
+}
+
+MobileResult<std::string> MobileWallet::send(std::string_view node, std::string_view to, std::string_view amount,
+                                             std::string_view memo) {
+  auto destination = crypto::Address::decode(to);
+  if (!destination) return Err{MobileError::failed("address: " + std::string(crypto::to_string(destination.error())))};
+  auto motes = parse_amount(amount);
+  if (!motes) return Err{motes.error()};
+  auto tip = fetch_tip(node);
+  if (!tip) return Err{tip.error()};
+
+  std::optional<ledger::Transaction> tx;
+  {
+    std::lock_guard lock(mutex_);
+    if (*destination == wallet_->address()) return Err{MobileError::failed("that is your own address")};
+    auto built = wallet_->create_payment_at(*destination, *motes, FIXED_FEE_MOTES, memo, *tip, COINBASE_MATURITY);
+    if (!built) return Err{MobileError::from_wallet_error(built.error())};
+    tx = std::move(*built);
+  }
+
+  // Submitted without the lock: a slow node must not hold up the rest of the wallet.
+  auto txid = rpc_submit_tx(node, *tx);
+  if (!txid) return Err{txid.error()};
+
+  std::lock_guard lock(mutex_);
+  auto recorded = wallet_->record_send(*tx, *motes, memo);
+  if (!recorded) return Err{MobileError::from_wallet_error(recorded.error())};
+  return std::move(*txid);
+}
+
+MobileResult<std::uint64_t> node_tip(std::string_view node) {
+  return rpc_status(node);
+}
+
+}  // namespace quillmere::mobile

@@ -1,0 +1,317 @@
+#include "quillmere-mobile/mobile_wallet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <vector>
+
+#include "quillmere-crypto/keys.hpp"
+#include "quillmere-crypto/labels.hpp"
+#include "quillmere-crypto/stealth.hpp"
+#include "quillmere-mobile/service_test_support.hpp"
+#include "types/bytes.hpp"
+
+namespace qm = quillmere::mobile;
+namespace qc = quillmere::crypto;
+using qm::testing::result_reply;
+using qm::testing::ScriptedNode;
+using qm::testing::UNREACHABLE_NODE;
+
+namespace {
+
+constexpr std::uint64_t COIN = 100'000'000;
+
+// An output for the address, as the node's scan feed lists it.
+std::string scan_entry(const std::string& address, std::uint64_t value, std::uint64_t height, bool coinbase,
+                       const std::string& memo = "") {
+  auto to = qc::Address::decode(address);
+  auto created = qc::stealth::create_output_with_features(
+      *to, value, quillmere::types::as_bytes(memo), quillmere::types::as_bytes(qc::labels::CHAIN_DEVNET),
+      coinbase ? qc::Features::Coinbase : qc::Features::Plain);
+  const qc::Output& o = created->output;
+  using quillmere::types::to_hex;
+  return R"({"coinbase":)" + std::string(coinbase ? "true" : "false") + R"(,"commit":")" + to_hex(o.commit) +
+         R"(","ephemeral_pk":")" + to_hex(o.ephemeral_pk) + R"(","height":)" + std::to_string(height) +
+         R"(,"output_pk":")" + to_hex(o.output_pk) + R"(","payload":")" + to_hex(o.payload) +
+         R"(","timestamp":1700000000,"view_tag":)" + std::to_string(o.view_tag) + "}";
+}
+
+std::string page(std::uint64_t scanned_to, std::uint64_t blocks, const std::string& outputs = "") {
+  return result_reply(R"({"blocks":)" + std::to_string(blocks) + R"(,"outputs":[)" + outputs +
+                      R"(],"scanned_to":)" + std::to_string(scanned_to) + R"(,"spent":[]})");
+}
+
+std::string tip_reply(std::uint64_t tip) {
+  return result_reply(R"({"tip_height":)" + std::to_string(tip) + "}");
+}
+
+std::uint64_t from_of(const quillmere::mobile::json::Value& params) {
+  return params.get("from")->as_u64().value();
+}
+
+struct Gate {
+  void arrive_and_wait() {
+    std::unique_lock lock(m);
+    arrived = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return open; });
+  }
+  void wait_arrived() {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return arrived; });
+  }
+  void release() {
+    std::lock_guard lock(m);
+    open = true;
+    cv.notify_all();
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  bool arrived = false, open = false;
+};
+
+class MobileWalletTest : public qm::testing::ServiceTest {
+ protected:
+  std::shared_ptr<qm::MobileWallet> make_wallet(const std::string& name = "w", std::uint64_t birth = 0) {
+    auto w = qm::MobileWallet::create(dir(name), "devnet", birth);
+    EXPECT_TRUE(w.ok()) << w.error().msg;
+    return *w;
+  }
+};
+
+TEST_F(MobileWalletTest, ConstructorsCheckTheNetworkNameFirst) {
+  auto bad = qm::MobileWallet::open(dir("a"), "Mainnet");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().msg, "unknown network Mainnet");
+  EXPECT_FALSE(std::filesystem::exists(dir("a")));
+
+  auto w = qm::MobileWallet::open(dir("a"), "");
+  ASSERT_TRUE(w.ok()) << w.error().msg;
+  EXPECT_TRUE(qm::wallet_exists(dir("a")));
+  const qm::WalletInfo info = (*w)->info();
+  EXPECT_EQ(info.address, (*w)->address());
+  EXPECT_EQ(info.birthHeight, 0u);
+  EXPECT_EQ(info.outputs, 0u);
+  EXPECT_EQ((*w)->recovery_phrase().size() > 0, true);
+  EXPECT_TRUE((*w)->view_key().starts_with("qmview1"));
+
+  // A restore never replaces a seed; the engine's text passes unchanged.
+  auto again = qm::MobileWallet::restore(dir("a"), "mainnet", (*w)->recovery_phrase(), 0);
+  ASSERT_FALSE(again.ok());
+  EXPECT_NE(again.error().msg.find("already exists"), std::string::npos);
+
+  auto created = qm::MobileWallet::create(dir("b"), "testnet", 1000);
+  ASSERT_TRUE(created.ok());
+  EXPECT_EQ((*created)->info().birthHeight, 1000u);
+  EXPECT_EQ((*created)->info().scannedTo, 1000u);
+}
+
+TEST_F(MobileWalletTest, SyncHoldsTheWalletWhileFetchTipDoesNotWait) {
+  auto w = make_wallet();
+  const std::string entry = scan_entry(w->address(), 2 * COIN, 3, false, "hello");
+  Gate gate;
+  ScriptedNode node([&](const std::string& method, const auto&) {
+    if (method == "status") return tip_reply(9);
+    gate.arrive_and_wait();
+    return page(9, 0, entry);
+  });
+
+  auto syncing = std::async(std::launch::async, [&] { return w->sync(node.url()); });
+  gate.wait_arrived();  // the sync holds the lock and waits for its page
+
+  auto tip = std::async(std::launch::async, [&] { return w->fetch_tip(node.url()); });
+  ASSERT_EQ(tip.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "fetch_tip waited for the sync";
+  EXPECT_EQ(*tip.get(), 9u);
+
+  std::atomic<bool> history_called{false};
+  auto history = std::async(std::launch::async, [&] {
+    history_called = true;
+    return w->history();
+  });
+  while (!history_called) std::this_thread::yield();
+  gate.release();
+
+  auto found = syncing.get();
+  ASSERT_TRUE(found.ok()) << found.error().msg;
+  EXPECT_EQ(*found, 1u);
+  // history could only run once the page had been ingested.
+  const auto entries = history.get();
+  ASSERT_EQ(entries.size(), 1u);
+  const qm::HistoryView expected{"Received", "2.00000000", "0.00000000", "hello", 3, false, 1700000000,
+                                 entries[0].txid};
+  EXPECT_EQ(entries[0], expected);
+  EXPECT_EQ(entries[0].txid.size(), 64u);
+}
+
+TEST_F(MobileWalletTest, AFailedThirdPageKeepsTheFirstTwo) {
+  auto w = make_wallet();
+  const std::string entry = scan_entry(w->address(), COIN, 5, false);
+  std::vector<std::uint64_t> asked;
+  bool third_fails = true;
+  ScriptedNode node([&](const std::string&, const auto& params) {
+    const std::uint64_t from = from_of(params);
+    asked.push_back(from);
+    if (from == 0) return page(9, 20, entry);
+    if (from == 10) return page(19, 10);
+    if (third_fails) return std::string(R"({"id":1,"error":"page unavailable"})");
+    return page(29, 0);
+  });
+
+  auto failed = w->sync(node.url());
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().msg, "page unavailable");
+  EXPECT_EQ(asked, (std::vector<std::uint64_t>{0, 10, 20}));
+  EXPECT_EQ(w->info().scannedTo, 19u);
+  EXPECT_EQ(w->info().outputs, 1u);
+
+  third_fails = false;
+  asked.clear();
+  auto resumed = w->sync(node.url());
+  ASSERT_TRUE(resumed.ok());
+  EXPECT_EQ(*resumed, 0u);
+  EXPECT_EQ(asked, std::vector<std::uint64_t>{20});
+  EXPECT_EQ(w->info().scannedTo, 29u);
+
+  // A node that cannot be reached fails the sync with the client's text.
+  auto unreachable = w->sync(UNREACHABLE_NODE);
+  ASSERT_FALSE(unreachable.ok());
+  EXPECT_TRUE(unreachable.error().msg.starts_with("node: ")) << unreachable.error().msg;
+}
+
+TEST_F(MobileWalletTest, SyncStopsOnTheLastPageOrWhenTheNodeStopsAdvancing) {
+  struct Case {
+    const char* name;
+    std::uint64_t birth;
+    std::function<std::string(std::uint64_t from)> reply;
+    std::vector<std::uint64_t> expected_froms;
+  };
+  const Case cases[] = {
+      {"first page is the last", 0, [](std::uint64_t) { return page(300, 0); }, {0}},
+      {"height behind the cursor", 10, [](std::uint64_t) { return page(5, 3); }, {10}},
+      {"no scanned_to: one height a page", 0,
+       [](std::uint64_t from) {
+         return result_reply(R"({"blocks":)" + std::to_string(3 - std::min<std::uint64_t>(from, 3)) +
+                             R"(,"outputs":[],"spent":[]})");
+       },
+       {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = make_wallet(c.name, c.birth);
+    std::vector<std::uint64_t> asked;
+    ScriptedNode node([&](const std::string&, const auto& params) {
+      asked.push_back(from_of(params));
+      return c.reply(asked.back());
+    });
+    auto found = w->sync(node.url() + "///");
+    ASSERT_TRUE(found.ok()) << found.error().msg;
+    EXPECT_EQ(*found, 0u);
+    EXPECT_EQ(asked, c.expected_froms);
+  }
+}
+
+TEST_F(MobileWalletTest, SendChecksAddressAmountTipOwnAddressThenFunds) {
+  auto w = make_wallet();
+  const std::string other = make_wallet("other")->address();
+  int status_calls = 0, submits = 0;
+  ScriptedNode node([&](const std::string& method, const auto&) {
+    if (method == "status") return ++status_calls, tip_reply(50);
+    ++submits;
+    return result_reply(R"({"txid":"x"})");
+  });
+
+  auto bad_address = w->send(node.url(), "qm1nothing", "-1", "");
+  ASSERT_FALSE(bad_address.ok());
+  const auto decode_error = qc::Address::decode("qm1nothing").error();
+  EXPECT_EQ(bad_address.error().msg, "address: " + std::string(qc::to_string(decode_error)));
+
+  auto bad_amount = w->send(node.url(), other, "1e5", "");
+  ASSERT_FALSE(bad_amount.ok());
+  EXPECT_EQ(bad_amount.error().msg, "not a number");
+  EXPECT_EQ(status_calls, 0);
+
+  auto unreachable = w->send(UNREACHABLE_NODE, w->address(), "1", "");
+  ASSERT_FALSE(unreachable.ok());
+  EXPECT_TRUE(unreachable.error().msg.starts_with("node: ")) << unreachable.error().msg;
+
+  auto own = w->send(node.url(), w->address(), "1", "");
+  ASSERT_FALSE(own.ok());
+  EXPECT_EQ(own.error().msg, "that is your own address");
+  EXPECT_EQ(status_calls, 1);
+
+  auto poor = w->send(node.url(), other, "1", "");
+  ASSERT_FALSE(poor.ok());
+  EXPECT_EQ(poor.error().msg, "insufficient funds: have 0.00000000 QUILM, need 1.00100000 QUILM");
+  EXPECT_EQ(submits, 0);
+  EXPECT_TRUE(w->history().empty());
+}
+
+TEST_F(MobileWalletTest, ASendIsRecordedWhateverTheNodesTxidLooksLike) {
+  auto w = make_wallet();
+  const std::string other = make_wallet("other")->address();
+  const std::string entry = scan_entry(w->address(), 2 * COIN, 7, false);
+  bool submit_fails = true;
+  ScriptedNode node([&](const std::string& method, const auto&) {
+    if (method == "status") return tip_reply(10);
+    if (method == "scan_feed") return page(10, 0, entry);
+    if (submit_fails) return std::string(R"({"id":1,"error":"transaction does not balance"})");
+    return result_reply(R"({"txid":5})");
+  });
+  ASSERT_EQ(*w->sync(node.url()), 1u);
+
+  // A refused submission records nothing.
+  auto refused = w->send(node.url(), other, "0,5", "for you");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().msg, "transaction does not balance");
+  EXPECT_EQ(w->history().size(), 1u);
+  EXPECT_EQ(w->balance(node.url()).available, "2.00000000");
+
+  submit_fails = false;
+  auto sent = w->send(node.url(), other, "0,5", "for you");
+  ASSERT_TRUE(sent.ok()) << sent.error().msg;
+  EXPECT_EQ(*sent, "");
+  const auto h = w->history();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].direction, "Sent");
+  EXPECT_EQ(h[0].amount, "0.50000000");
+  EXPECT_EQ(h[0].fee, "0.00100000");
+  EXPECT_EQ(h[0].memo, "for you");
+  EXPECT_TRUE(h[0].pending);
+  EXPECT_FALSE(h[0].height.has_value());
+  const qm::BalanceView b = w->balance(node.url());
+  EXPECT_EQ(b.available, "0.00000000");
+  EXPECT_EQ(b.pendingOut, "0.50100000");
+  EXPECT_EQ(w->info().outputs, 0u);
+}
+
+TEST_F(MobileWalletTest, BalanceOfAnUnreachableNodeUsesTipZero) {
+  auto w = make_wallet();
+  const std::string entry = scan_entry(w->address(), 3 * COIN, 4, true);
+  ScriptedNode node([&](const std::string& method, const auto&) {
+    return method == "status" ? tip_reply(4 + qm::COINBASE_MATURITY) : page(4, 0, entry);
+  });
+  ASSERT_EQ(*w->sync(node.url()), 1u);
+
+  const qm::BalanceView offline = w->balance(UNREACHABLE_NODE);
+  EXPECT_EQ(offline, (qm::BalanceView{"0.00000000", "3.00000000", "0.00000000", "3.00000000", 0, 4}));
+  const qm::BalanceView online = w->balance(node.url());
+  EXPECT_EQ(online, (qm::BalanceView{"3.00000000", "0.00000000", "0.00000000", "3.00000000", 1444, 4}));
+  EXPECT_EQ(w->info().outputs, 1u);
+  EXPECT_EQ(w->history().at(0).direction, "Mined");
+
+  ASSERT_TRUE(w->reset_scan().ok());
+  EXPECT_EQ(w->info().outputs, 0u);
+  EXPECT_TRUE(w->history().empty());
+}
+
+TEST_F(MobileWalletTest, NodeTipReadsTheStatusResult) {
+  ScriptedNode node([](const std::string&, const auto&) { return result_reply(R"({"blocks":501})"); });
+  EXPECT_EQ(*qm::node_tip(node.url()), 500u);
+  auto unreachable = qm::node_tip(UNREACHABLE_NODE);
+  ASSERT_FALSE(unreachable.ok());
+  EXPECT_TRUE(unreachable.error().msg.starts_with("node: "));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quillmere-mobile/http.hpp"
+#include "quillmere-mobile/json.hpp"
+#include "quillmere-mobile/mobile_error.hpp"
+#include "quillmere-wallet/scan.hpp"
+#include "types/result.hpp"
+
+namespace quillmere::ledger {
+struct Transaction;
+}
+
+// The node's JSON-RPC: one envelope, up to two POSTs ("/rpc" the second time), reply rules.
+namespace quillmere::mobile {
+
+template <typename T>
+using NodeResult = types::Result<T, MobileError>;
+
+inline constexpr std::uint64_t SCAN_FEED_LIMIT = 256;
+
+// The node address without any trailing "/".
+std::string rpc_base(std::string_view node);
+
+// One HTTP POST of body, compact. A failure already reads "node: " and the client's text.
+NodeResult<http::Reply> post_json(std::string_view address, const json::Value& body,
+                                  const http::Options& options = {});
+
+// One node call: the result member, the whole reply, or the node's own error text.
+NodeResult<json::Value> rpc_call(std::string_view node, std::string_view method, json::Value params,
+                                 const http::Options& options = {});
+
+// One element of a scan page's "outputs"; nothing when the element is skipped.
+std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element);
+// As above, moving the texts out of the element.
+std::optional<wallet::ScanEntry> read_scan_entry(json::Value&& element);
+
+// The transaction as "submit_tx" carries it under "tx".
+json::Value transaction_json(const ledger::Transaction& tx);
+
+// One "scan_feed" page as the sync loop uses it.
+struct ScanPage {
+  std::uint64_t scanned_to = 0;  // the "from" that was asked when the node gives none
+  bool last = true;              // "blocks" missing, not an unsigned integer, or 0
+  std::vector<wallet::ScanEntry> entries;
+  std::vector<std::string> spent;
+};
+
+// Readers of the three methods' results (no network).
+std::uint64_t read_status_tip(const json::Value& result);
+ScanPage read_scan_page(json::Value&& result, std::uint64_t from);
+std::string read_submit_txid(const json::Value& result);
+
+// "status" with an empty object: the node's tip height.
+NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options& options = {});
+// "scan_feed" with "from" and "limit" 256.
+NodeResult<ScanPage> rpc_scan_feed(std::string_view node, std::uint64_t from,
+                                   const http::Options& options = {});
+// "submit_tx" with "tx": the node's "txid" when it is text, else the empty text.
+NodeResult<std::string> rpc_submit_tx(std::string_view node, const ledger::Transaction& tx,
+                                      const http::Options& options = {});
+
+}  // namespace quillmere::mobile

@@ -1,0 +1,433 @@
+#include "quillmere-mobile/node_client.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "quillmere-ledger/tx.hpp"
+#include "quillmere-mobile/test_servers.hpp"
+
+namespace quillmere::mobile {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::RawServer;
+using testing::ScriptedServer;
+using ::testing::StartsWith;
+
+json::Value parsed(std::string_view text) {
+  auto v = json::parse(text);
+  EXPECT_TRUE(v.ok()) << text;
+  return v.ok() ? std::move(v).value() : json::Value();
+}
+
+// Every attempt answered the same way, with a JSON body.
+ScriptedServer answering(int status, std::string body, std::string type = "application/json") {
+  return ScriptedServer([=](const httplib::Request&, httplib::Response& res) {
+    res.status = status;
+    res.set_content(body, type);
+  });
+}
+
+const http::Options kQuick{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+
+TEST(RpcBase, DropsEveryTrailingSlash) {
+  EXPECT_EQ(rpc_base("http://n:1///"), "http://n:1");
+  EXPECT_EQ(rpc_base("http://n:1/rpc"), "http://n:1/rpc");
+  EXPECT_EQ(rpc_base("///"), "");
+  EXPECT_EQ(rpc_base(""), "");
+}
+
+TEST(RpcCall, ResultRules) {
+  struct Case {
+    std::string reply;
+    std::optional<std::string> value;  // written compactly
+    std::optional<std::string> error;
+  };
+  const std::vector<Case> cases = {
+      {R"({"error":"tx rejected: double spend","result":1})", {}, "tx rejected: double spend"},
+      {R"({"error":{"code":-1},"result":null})", "null", {}},
+      {R"({"error":null})", R"({"error":null})", {}},
+      {R"({"result":7})", "7", {}},
+      {R"({"id":1,"result":{"b":1,"a":2}})", R"({"a":2,"b":1})", {}},
+      {"[1,2]", "[1,2]", {}},
+      {"42", "42", {}},
+      {R"({"other":true})", R"({"other":true})", {}},
+      {"{\"result\":7} \t\r\n\n", "7", {}},
+      {"{\"result\":7} x", {}, "io: Failed to read JSON: trailing characters at line 1 column 14"},
+      {"", {}, "io: Failed to read JSON: EOF while parsing a value at line 1 column 0"},
+      {R"({"result":[1,)", {}, "io: Failed to read JSON: EOF while parsing a value at line 1 column 13"},
+  };
+  for (const auto& c : cases) {
+    auto server = answering(200, c.reply);
+    auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+    if (c.value) {
+      ASSERT_TRUE(r.ok()) << c.reply << " -> " << r.error().msg;
+      EXPECT_EQ(json::write(*r), *c.value) << c.reply;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.reply;
+      EXPECT_EQ(r.error().msg, *c.error) << c.reply;
+    }
+    // A body that was read is never retried at "/rpc".
+    EXPECT_EQ(server.seen().size(), 1u) << c.reply;
+  }
+}
+
+TEST(RpcCall, SendsOneCompactEnvelope) {
+  auto server = answering(200, R"({"result":{}})");
+  ASSERT_TRUE(rpc_call(server.url(), "status", json::Object{}).ok());
+  auto seen = server.seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].path, "/");
+  EXPECT_EQ(seen[0].body, R"({"id":1,"method":"status","params":{}})");
+  EXPECT_EQ(seen[0].body.size(), 38u);
+  auto header = [&](const char* name) {
+    auto it = seen[0].headers.find(name);  // cpp-httplib compares names without case
+    return it == seen[0].headers.end() ? std::string("<none>") : it->second;
+  };
+  EXPECT_EQ(header("content-type"), "application/json");
+  EXPECT_EQ(seen[0].headers.count("Content-Type"), 1u);
+  EXPECT_EQ(header("Content-Length"), "38");
+  EXPECT_EQ(header("Accept"), "*/*");
+  EXPECT_EQ(header("Expect"), "<none>");
+  EXPECT_NE(header("User-Agent"), "<none>");
+}
+
+TEST(RpcCall, RetriesAtRpcAfterAFailedAttempt) {
+  // The first attempt's 404 is dropped; the second attempt's reply is the result.
+  ScriptedServer server([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path.ends_with("/rpc")) {
+      res.set_content(R"({"result":"second"})", "application/json");
+    } else {
+      res.status = 404;
+    }
+  });
+  struct Case {
+    std::string node;
+    std::vector<std::string> paths;
+  };
+  const std::vector<Case> cases = {
+      {server.url(), {"/", "/rpc"}},
+      {server.url("///"), {"/", "/rpc"}},
+      {server.url("/api/"), {"/api", "/api/rpc"}},
+      // Already at "/rpc" and answered there: no second attempt.
+      {server.url("/rpc"), {"/rpc"}},
+  };
+  std::size_t before = 0;
+  for (const auto& c : cases) {
+    auto r = rpc_call(c.node, "status", json::Object{}, kQuick);
+    ASSERT_TRUE(r.ok()) << c.node;
+    EXPECT_EQ(*r->as_string(), "second");
+    auto seen = server.seen();
+    std::vector<std::string> paths;
+    for (std::size_t i = before; i < seen.size(); ++i) paths.push_back(seen[i].path);
+    before = seen.size();
+    EXPECT_EQ(paths, c.paths) << c.node;
+    EXPECT_EQ(seen.back().body, seen[seen.size() - paths.size()].body);
+  }
+}
+
+TEST(RpcCall, AddressEndingInRpcIsRetriedAtRpcRpc) {
+  ScriptedServer server([](const httplib::Request& req, httplib::Response& res) {
+    res.status = req.path == "/rpc/rpc" ? 200 : 503;
+    res.set_content(R"({"result":1})", "application/json");
+  });
+  ASSERT_TRUE(rpc_call(server.url("/rpc"), "status", json::Object{}, kQuick).ok());
+  auto seen = server.seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].path, "/rpc/rpc");
+}
+
+TEST(RpcCall, BothAttemptsFailingReportsTheSecond) {
+  auto server = answering(500, "oops", "text/plain");
+  auto r = rpc_call(server.url("/"), "status", json::Object{}, kQuick);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, "node: " + server.url("/rpc") + ": status code 500");
+
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testing::refused_port());
+  auto r2 = rpc_call(refused, "status", json::Object{}, kQuick);
+  ASSERT_FALSE(r2.ok());
+  EXPECT_THAT(r2.error().msg, StartsWith("node: " + refused + "/rpc: Connection Failed"));
+}
+
+TEST(RpcCall, HtmlFromTheFirstAttemptIsNotRetried) {
+  auto server = answering(200, "<html><body>hello</body></html>", "text/html");
+  auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, "io: Failed to read JSON: expected value at line 1 column 1");
+  EXPECT_EQ(server.seen().size(), 1u);
+}
+
+TEST(RpcCall, BrokenBodiesFailWithoutRetry) {
+  struct Case {
+    const char* name;
+    std::string reply;  // head and body as sent; the connection then closes
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"close-delimited, cut short", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"result\":[1,",
+       "io: Failed to read JSON: EOF while parsing a value at line 1 column 13"},
+      {"fewer bytes than Content-Length",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"result\":", "io: Failed to read JSON: "},
+      {"chunked, cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n{\"result\":\r\n",
+       "io: Failed to read JSON: "},
+  };
+  for (const auto& c : cases) {
+    RawServer server(
+        [&](int fd, const std::string&, const std::atomic<bool>&) { RawServer::send_all(fd, c.reply); });
+    auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_THAT(r.error().msg, StartsWith(c.message)) << c.name;
+    EXPECT_THAT(r.error().msg, HasSubstr(" at line 1 column ")) << c.name;
+    EXPECT_EQ(server.connections(), 1) << c.name;
+  }
+}
+
+TEST(RpcCall, StalledReplyIsRetriedThenReported) {
+  RawServer server(
+      [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
+  auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, "node: " + server.url("/rpc") + ": Network Error: timed out reading response");
+  EXPECT_EQ(server.connections(), 2);
+}
+
+TEST(RpcCall, StalledBodyTimesOutWithoutRetry) {
+  RawServer server([](int fd, const std::string&, const std::atomic<bool>& stop) {
+    RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"result\":");
+    RawServer::stall(fd, stop);
+  });
+  auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, "io: timed out reading response at line 1 column 10");
+  EXPECT_EQ(server.connections(), 1);
+
+  // Nothing of the value yet: no position.
+  RawServer silent([](int fd, const std::string&, const std::atomic<bool>& stop) {
+    RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n  ");
+    RawServer::stall(fd, stop);
+  });
+  auto r2 = rpc_call(silent.url(), "status", json::Object{}, kQuick);
+  ASSERT_FALSE(r2.ok());
+  EXPECT_EQ(r2.error().msg, "io: timed out reading response");
+}
+
+TEST(NodeMethods, StatusTip) {
+  struct Case {
+    const char* result;
+    std::uint64_t tip;
+  };
+  const std::vector<Case> cases = {
+      {R"({"tip_height":500})", 500},
+      {R"({"blocks":501})", 500},
+      {R"({"blocks":0})", 0},
+      {R"({"tip_height":5.0,"blocks":10})", 9},
+      {R"({"tip_height":-3})", 0},
+      {R"({"tip_height":"7","blocks":"8"})", 0},
+      {R"({"tip_height":18446744073709551616})", 0},
+      {R"({"tip_height":18446744073709551615})", 18446744073709551615u},
+      {R"({})", 0},
+      {"[500]", 0},
+      {"null", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_status_tip(parsed(c.result)), c.tip) << c.result;
+}
+
+TEST(NodeMethods, ScanEntries) {
+  const std::string full =
+      R"({"height":12,"timestamp":1700000000,"commit":"c0","ephemeral_pk":"e0","output_pk":"o0",)"
+      R"("view_tag":7,"payload":"p0","coinbase":true,"extra":[1]})";
+  auto entry = read_scan_entry(parsed(full));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->height, 12u);
+  EXPECT_EQ(entry->timestamp, 1700000000u);
+  EXPECT_EQ(entry->commit, "c0");
+  EXPECT_EQ(entry->ephemeral_pk, "e0");
+  EXPECT_EQ(entry->output_pk, "o0");
+  EXPECT_EQ(entry->view_tag, 7);
+  EXPECT_EQ(entry->payload, "p0");
+  EXPECT_TRUE(entry->coinbase);
+
+  // Each case changes one member of the entry above.
+  struct Case {
+    const char* member;
+    const char* value;  // nullptr: member removed
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"height", nullptr, false},  {"height", R"("12")", false},    {"height", "12.0", false},
+      {"height", "-1", false},     {"timestamp", nullptr, true},    {"timestamp", "1.5", true},
+      {"commit", nullptr, false},  {"commit", "12", false},         {"ephemeral_pk", "null", false},
+      {"output_pk", "[]", false},  {"view_tag", nullptr, false},    {"view_tag", R"("7")", false},
+      {"view_tag", "300", true},   {"payload", nullptr, false},     {"payload", "{}", false},
+      {"coinbase", nullptr, true}, {"coinbase", R"("true")", true}, {"coinbase", "1", true},
+  };
+  for (const auto& c : cases) {
+    json::Value v = parsed(full);
+    if (c.value == nullptr) {
+      v.as_object()->erase(c.member);
+    } else {
+      (*v.as_object())[c.member] = parsed(c.value);
+    }
+    auto e = read_scan_entry(v);
+    EXPECT_EQ(e.has_value(), c.kept) << c.member << "=" << (c.value ? c.value : "<missing>");
+  }
+  auto defaults = [&](const char* member) {
+    json::Value v = parsed(full);
+    v.as_object()->erase(member);
+    return *read_scan_entry(std::move(v));
+  };
+  EXPECT_EQ(defaults("timestamp").timestamp, 0u);
+  EXPECT_FALSE(defaults("coinbase").coinbase);
+  json::Value wide = parsed(full);
+  (*wide.as_object())["view_tag"] = 300;
+  EXPECT_EQ(read_scan_entry(wide)->view_tag, 44);
+
+  for (const char* not_object : {"[]", "\"x\"", "3", "null"}) {
+    EXPECT_FALSE(read_scan_entry(parsed(not_object))) << not_object;
+  }
+}
+
+TEST(NodeMethods, ScanPage) {
+  auto page = read_scan_page(parsed(R"({"scanned_to":300,"blocks":4,"outputs":[
+      {"height":1,"commit":"a","ephemeral_pk":"b","output_pk":"c","view_tag":1,"payload":"d"},
+      {"height":"2"},
+      7,
+      {"height":3,"commit":"a3","ephemeral_pk":"b","output_pk":"c","view_tag":1,"payload":"d"}],
+      "spent":["s1",5,null,"s2",{"x":"s3"}]})"),
+                             45);
+  EXPECT_EQ(page.scanned_to, 300u);
+  EXPECT_FALSE(page.last);
+  ASSERT_EQ(page.entries.size(), 2u);
+  EXPECT_EQ(page.entries[0].height, 1u);
+  EXPECT_EQ(page.entries[1].commit, "a3");
+  EXPECT_EQ(page.spent, (std::vector<std::string>{"s1", "s2"}));
+
+  struct Case {
+    const char* result;
+    std::uint64_t scanned_to;
+    bool last;
+  };
+  const std::vector<Case> cases = {
+      {R"({})", 45, true},
+      {R"({"blocks":0,"scanned_to":50})", 50, true},
+      {R"({"blocks":3})", 45, false},
+      {R"({"blocks":3.0,"scanned_to":-1})", 45, true},
+      {R"({"blocks":"3","scanned_to":"60"})", 45, true},
+      {R"({"blocks":1,"outputs":{"height":1},"spent":"s"})", 45, false},
+  };
+  for (const auto& c : cases) {
+    auto p = read_scan_page(parsed(c.result), 45);
+    EXPECT_EQ(p.scanned_to, c.scanned_to) << c.result;
+    EXPECT_EQ(p.last, c.last) << c.result;
+    EXPECT_TRUE(p.entries.empty()) << c.result;
+    EXPECT_TRUE(p.spent.empty()) << c.result;
+  }
+}
+
+TEST(NodeMethods, SubmitTxid) {
+  EXPECT_EQ(read_submit_txid(parsed(R"({"txid":"ab12"})")), "ab12");
+  EXPECT_EQ(read_submit_txid(parsed(R"({"txid":12})")), "");
+  EXPECT_EQ(read_submit_txid(parsed(R"("ab12")")), "");
+  EXPECT_EQ(read_submit_txid(parsed(R"({})")), "");
+}
+
+types::Bytes32 filled(std::uint8_t v) {
+  types::Bytes32 b;
+  b.fill(v);
+  return b;
+}
+
+std::string numbers(std::uint8_t v, std::size_t n = 32) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(v);
+  return s + "]";
+}
+
+ledger::Transaction sample_tx() {
+  ledger::Transaction tx;
+  tx.version = 2;
+  tx.inputs.push_back({filled(1), {filled(2), filled(3)}});
+  crypto::Output out;
+  out.features = crypto::Features::Plain;
+  out.commit = filled(10);
+  out.range_proof = {255, 0, 7};
+  out.ephemeral_pk = filled(11);
+  out.output_pk = filled(12);
+  out.view_tag = 200;
+  out.payload = {9, 8};
+  out.sender_sig = {filled(13), filled(14)};
+  tx.outputs.push_back(out);
+  out.features = crypto::Features::Coinbase;
+  out.payload = {};
+  tx.outputs.push_back(out);
+  crypto::TxKernel k;
+  k.feature = crypto::Features::Plain;
+  k.fee_motes = 100000;
+  k.reward_motes = 0;
+  k.lock_height = 77;
+  k.excess = filled(20);
+  k.excess_sig = {filled(21), filled(22)};
+  tx.kernels.push_back(k);
+  return tx;
+}
+
+TEST(TransactionJson, ExactForm) {
+  const std::string sig_in = R"({"r":)" + numbers(2) + R"(,"s":)" + numbers(3) + "}";
+  const std::string sig_out = R"({"r":)" + numbers(13) + R"(,"s":)" + numbers(14) + "}";
+  auto output = [&](const char* features, const std::string& payload) {
+    return R"({"commit":)" + numbers(10) + R"(,"ephemeral_pk":)" + numbers(11) + R"(,"features":")" +
+           features + R"(","output_pk":)" + numbers(12) + R"(,"payload":)" + payload +
+           R"(,"range_proof":[255,0,7],"sender_sig":)" + sig_out + R"(,"view_tag":200})";
+  };
+  const std::string expected =
+      R"({"inputs":[{"commit":)" + numbers(1) + R"(,"sig":)" + sig_in + R"(}],"kernels":[{"excess":)" +
+      numbers(20) + R"(,"excess_sig":{"r":)" + numbers(21) + R"(,"s":)" + numbers(22) +
+      R"(},"feature":"plain","fee_motes":100000,"lock_height":77,"reward_motes":0}],"outputs":[)" +
+      output("plain", "[9,8]") + "," + output("coinbase", "[]") + R"(],"version":2})";
+  EXPECT_EQ(json::write(transaction_json(sample_tx())), expected);
+
+  auto coinbase = sample_tx();
+  coinbase.kernels[0].feature = crypto::Features::Coinbase;
+  EXPECT_THAT(json::write(transaction_json(coinbase)), HasSubstr(R"("feature":"coinbase")"));
+}
+
+TEST(NodeMethods, RequestsOnTheWire) {
+  ScriptedServer server([](const httplib::Request& req, httplib::Response& res) {
+    if (req.body.find("scan_feed") != std::string::npos) {
+      res.set_content(R"({"result":{"scanned_to":255,"blocks":9,"outputs":[],"spent":[]}})",
+                      "application/json");
+    } else if (req.body.find("submit_tx") != std::string::npos) {
+      res.set_content(R"({"result":{"txid":"beef"}})", "application/json");
+    } else {
+      res.set_content(R"({"result":{"tip_height":1234}})", "application/json");
+    }
+  });
+  auto tip = rpc_status(server.url());
+  ASSERT_TRUE(tip.ok());
+  EXPECT_EQ(*tip, 1234u);
+  auto page = rpc_scan_feed(server.url(), 0);
+  ASSERT_TRUE(page.ok());
+  EXPECT_EQ(page->scanned_to, 255u);
+  EXPECT_FALSE(page->last);
+  auto txid = rpc_submit_tx(server.url(), sample_tx());
+  ASSERT_TRUE(txid.ok());
+  EXPECT_EQ(*txid, "beef");
+
+  auto seen = server.seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].body, R"({"id":1,"method":"status","params":{}})");
+  EXPECT_EQ(seen[1].body, R"({"id":1,"method":"scan_feed","params":{"from":0,"limit":256}})");
+  EXPECT_EQ(seen[2].body, R"({"id":1,"method":"submit_tx","params":{"tx":)" +
+                              json::write(transaction_json(sample_tx())) + "}}");
+}
+
+TEST(NodeMethods, NodeErrorTextPassesUnchanged) {
+  auto server = answering(200, R"({"error":"transaction does not balance"})");
+  auto r = rpc_submit_tx(server.url(), sample_tx());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, "transaction does not balance");
+}
+
+}  // namespace
+}  // namespace quillmere::mobile

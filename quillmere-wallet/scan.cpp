@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+#include "quillmere-crypto/stealth.hpp"
+#include "quillmere-wallet/wallet.hpp"
+
+namespace quillmere::wallet {
+
+namespace {
+
+// The candidate of an entry, or nothing when a field does not decode.
+std::optional<crypto::ScanCandidate> decode_entry(const ScanEntry& e) {
+  auto commit = types::from_hex_fixed<32>(e.commit);
+  if (!commit) return std::nullopt;
+  auto ephemeral = types::from_hex_fixed<32>(e.ephemeral_pk);
+  if (!ephemeral) return std::nullopt;
+  auto output_pk = types::from_hex_fixed<32>(e.output_pk);
+  if (!output_pk) return std::nullopt;
+  auto payload = types::from_hex(e.payload);
+  if (!payload) return std::nullopt;
+  crypto::ScanCandidate c;
+  c.commit = *commit;
+  c.ephemeral_pk = *ephemeral;
+  c.output_pk = *output_pk;
+  c.view_tag = e.view_tag;
+  c.payload = std::move(*payload);
+  return c;
+}
+
+bool intersects(const CommitSet& a, const CommitSet& b) {
+  const CommitSet& small = a.size() <= b.size() ? a : b;
+  const CommitSet& large = a.size() <= b.size() ? b : a;
+  return std::any_of(small.begin(), small.end(), [&](const Bytes32& c) { return large.count(c) != 0; });
+}
+
+struct DirectedTxid {
+  std::string txid;
+  Direction direction;
+  friend bool operator==(const DirectedTxid&, const DirectedTxid&) = default;
+};
+
+struct DirectedTxidHash {
+  std::size_t operator()(const DirectedTxid& k) const {
+    return std::hash<std::string>()(k.txid) ^ static_cast<std::size_t>(k.direction);
+  }
+};
+
+}  // namespace
+
+std::vector<PendingSend> Wallet::pending_sends() const {
+  std::vector<PendingSend> out;
+  for (const auto& h : history) {
+    if (!h.is_pending_send()) continue;
+    PendingSend p;
+    p.txid = h.txid;
+    p.spent_commits.insert(h.spent_commits.begin(), h.spent_commits.end());
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+Result<std::uint32_t, WalletError> Wallet::ingest_scan_page(std::span<const ScanEntry> entries,
+                                                            std::span<const std::string> spent,
+                                                            std::uint64_t page_height) {
+  const crypto::ViewKey view = keys.view_key();  // wiped on return
+
+  CommitSet owned_before;
+  owned_before.reserve(outputs.size());
+  for (const auto& o : outputs) owned_before.insert(o.commit);
+  CommitSet page_spent;
+  for (const auto& text : spent) {
+    if (auto c = types::from_hex_fixed<32>(text)) page_spent.insert(*c);
+  }
+  const std::vector<PendingSend> pending = pending_sends();
+  // Our own spend in this page means its plain hits are change, not income.
+  const bool spends_own = intersects(page_spent, owned_before);
+
+  // Commitments added on this page, so a repeated candidate is taken once.
+  CommitSet added;
+  std::vector<HistoryEntry> fresh;
+  std::uint32_t found = 0;
+  for (const auto& entry : entries) {
+    auto candidate = decode_entry(entry);
+    if (!candidate) continue;
+    if (owned_before.count(candidate->commit) != 0 || added.count(candidate->commit) != 0) continue;
+    auto hit = crypto::stealth::scan_candidate(view, *candidate);
+    if (!hit) continue;
+
+    OwnedOutput out;
+    out.commit = hit->commit;
+    out.value = hit->value;
+    out.blind_hex = types::to_hex(hit->blind.to_bytes());
+    out.key_offset_hex = types::to_hex(hit->key_offset.to_bytes());
+    out.memo = hit->memo;
+    out.height = entry.height;
+    out.spent = false;
+    out.is_coinbase = entry.coinbase;
+    outputs.push_back(std::move(out));
+    added.insert(hit->commit);
+    found += 1;  // unsigned: wraps at 2^32
+
+    if (!entry.coinbase && spends_own) continue;
+    HistoryEntry h;
+    h.direction = entry.coinbase ? Direction::Mined : Direction::Received;
+    h.amount = hit->value;
+    h.fee = 0;
+    h.memo = hit->memo;
+    h.height = entry.height;
+    h.txid = types::to_hex(hit->commit);
+    h.timestamp = entry.timestamp;
+    fresh.push_back(std::move(h));
+  }
+
+  // Confirmation height and time: the page's latest entry, skipped ones too.
+  std::uint64_t confirm_height = page_height;
+  std::uint64_t confirm_time = 0;
+  if (!entries.empty()) {
+    confirm_height = 0;
+    for (const auto& e : entries) {
+      confirm_height = std::max(confirm_height, e.height);
+      confirm_time = std::max(confirm_time, e.timestamp);
+    }
+  }
+  std::vector<const PendingSend*> confirmed;
+  for (const auto& p : pending) {
+    if (p.spent_commits.empty()) continue;
+    const bool all_spent = std::all_of(p.spent_commits.begin(), p.spent_commits.end(),
+                                       [&](const Bytes32& c) { return page_spent.count(c) != 0; });
+    if (all_spent) confirmed.push_back(&p);
+  }
+
+  if (!page_spent.empty()) {
+    for (auto& o : outputs) {
+      if (page_spent.count(o.commit) != 0) o.spent = true;
+    }
+  }
+
+  for (const PendingSend* p : confirmed) {
+    for (auto& h : history) {
+      if (!h.height && h.txid == p->txid) {
+        h.height = confirm_height;
+        h.timestamp = confirm_time;
+        break;
+      }
+    }
+  }
+
+  if (!fresh.empty()) {
+    std::unordered_set<DirectedTxid, DirectedTxidHash> present;
+    for (const auto& h : history) present.insert({h.txid, h.direction});
+    for (auto& h : fresh) {
+      if (!present.insert({h.txid, h.direction}).second) continue;
+      history.push_back(std::move(h));
+    }
+  }
+
+  static constexpr auto pending_key = std::numeric_limits<std::uint64_t>::max();
+  std::stable_sort(history.begin(), history.end(), [](const HistoryEntry& a, const HistoryEntry& b) {
+    return a.height.value_or(pending_key) > b.height.value_or(pending_key);
+  });
+
+  if (page_height > scanned_to) scanned_to = page_height;
+
+  if (auto saved = save(); !saved) return Err{saved.error()};
+  return found;
+}
+
+Result<Unit, WalletError> Wallet::reset_scan() {
+  outputs.clear();
+  history.clear();
+  scanned_to = birth_height;
+  return save();
+}
+
+}  // namespace quillmere::wallet

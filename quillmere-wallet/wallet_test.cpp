@@ -1,0 +1,309 @@
+#include "quillmere-wallet/wallet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "quillmere-wallet/state_document.hpp"
+#include "quillmere-wallet/test_support.hpp"
+#include "storage/sealed_seed.hpp"
+#include "types/bytes.hpp"
+
+namespace fs = std::filesystem;
+using namespace quillmere::wallet;
+using quillmere::crypto::WalletKeys;
+using quillmere::wallet::testing::seed_of;
+using quillmere::wallet::testing::WalletDirTest;
+
+namespace {
+
+constexpr const char* SEED = "mobile.seed";
+const std::string NEW_STATE_AT_0 =
+    "{\n  \"outputs\": [],\n  \"scanned_to\": 0,\n  \"history\": [],\n  \"birth_height\": 0\n}";
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+using OpenTest = WalletDirTest;
+
+TEST_F(OpenTest, EmptyDirectoryMakesANewWalletAtHeightZero) {
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(w.ok()) << w.error().message();
+  EXPECT_EQ(w->scan_from(), 0u);
+  EXPECT_EQ(w->seed_path, seed_path());
+  EXPECT_EQ(w->state_path, state_path());
+  EXPECT_EQ(content(state_path()), NEW_STATE_AT_0);
+  EXPECT_EQ(mode_of(state_path()), 0600u);
+  EXPECT_EQ(mode_of(seed_path()), 0600u);
+  EXPECT_FALSE(fs::exists(tmp_path()));
+
+  // The seed is stored protected, not as its hex digits.
+  const std::string seed_file = content(seed_path());
+  EXPECT_TRUE(quillmere::storage::is_sealed_seed(quillmere::types::as_bytes(seed_file)));
+  EXPECT_EQ(seed_file.find(quillmere::types::to_hex(w->keys.seed)), std::string::npos);
+
+  auto again = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->keys.seed, w->keys.seed);
+  EXPECT_EQ(again->address_string(), w->address_string());
+}
+
+TEST_F(OpenTest, AccessorsComeFromTheKeys) {
+  auto w = Wallet::open(datadir, Network::Testnet, SEED);
+  ASSERT_TRUE(w.ok());
+  EXPECT_EQ(w->network, Network::Testnet);
+  EXPECT_EQ(w->address(), w->keys.address());
+  EXPECT_EQ(w->address_string(), w->keys.address().encode());
+  EXPECT_EQ(w->view_key_string(), w->keys.view_key().encode());
+  EXPECT_EQ(w->recovery_phrase(), w->keys.to_mnemonic());
+  std::istringstream words(w->recovery_phrase());
+  EXPECT_EQ(std::distance(std::istream_iterator<std::string>(words), {}), 24);
+}
+
+TEST_F(OpenTest, CreateAtHeightStartsThereOnlyWithoutAState) {
+  auto w = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 1000);
+  ASSERT_TRUE(w.ok());
+  EXPECT_EQ(w->scan_from(), 1000u);
+  auto file = read_state_document(content(state_path()));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->scanned_to, 1000u);
+  EXPECT_EQ(file->birth_height, 1000u);
+
+  // With both files present the stored wallet stands.
+  w->scanned_to = 1500;
+  ASSERT_TRUE(w->save().ok());
+  const std::string before = content(state_path());
+  auto again = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 7);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->keys.seed, w->keys.seed);
+  EXPECT_EQ(again->scanned_to, 1500u);
+  EXPECT_EQ(again->birth_height, 1000u);
+  EXPECT_EQ(content(state_path()), before);
+
+  // A seed file without a state keeps its seed and takes the new birth height.
+  fs::remove(state_path());
+  auto reborn = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 42);
+  ASSERT_TRUE(reborn.ok());
+  EXPECT_EQ(reborn->keys.seed, w->keys.seed);
+  EXPECT_EQ(reborn->scan_from(), 42u);
+}
+
+TEST_F(OpenTest, ScanFromIsTheLaterOfBirthAndScan) {
+  Wallet w;
+  w.scanned_to = 5;
+  w.birth_height = 10;
+  EXPECT_EQ(w.scan_from(), 10u);
+  w.scanned_to = 11;
+  EXPECT_EQ(w.scan_from(), 11u);
+}
+
+TEST_F(OpenTest, RestoreWritesThePhrasesSeed) {
+  const WalletKeys keys = WalletKeys::from_seed(seed_of(3));
+  auto w = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, keys.to_mnemonic(), 777);
+  ASSERT_TRUE(w.ok()) << w.error().message();
+  EXPECT_EQ(w->keys.seed, keys.seed);
+  EXPECT_EQ(w->scan_from(), 777u);
+  EXPECT_EQ(w->birth_height, 777u);
+  auto reopened = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(reopened.ok());
+  EXPECT_EQ(reopened->keys.seed, keys.seed);
+}
+
+TEST_F(OpenTest, RestoreNeverReplacesASeedFile) {
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(w.ok());
+  fs::remove(state_path());
+  const std::string seed_before = content(seed_path());
+
+  // Not even with the phrase of the very seed in the file.
+  for (const std::string& phrase : {w->recovery_phrase(), WalletKeys::from_seed(seed_of(9)).to_mnemonic()}) {
+    auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, phrase, 5);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message(), seed_path().string() +
+                                       " already exists \u2014 refusing to overwrite a seed. Move it aside first "
+                                       "if you really mean to replace it.");
+  }
+  EXPECT_EQ(content(seed_path()), seed_before);
+  EXPECT_FALSE(fs::exists(state_path()));
+}
+
+TEST_F(OpenTest, RestoreWithABadPhraseTouchesNothing) {
+  std::string phrase = WalletKeys::from_seed(seed_of(1)).to_mnemonic();
+  phrase = phrase.substr(0, phrase.rfind(' '));  // 23 words
+  auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, phrase, 0);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "expected 24 words, got 23");
+  EXPECT_FALSE(fs::exists(datadir));
+}
+
+TEST_F(OpenTest, PlainSeedFiles) {
+  const Bytes32 seed = seed_of(0xA0);
+  const std::string hex = quillmere::types::to_hex(seed);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;  // nullptr: opens with `seed`
+  };
+  const Case cases[] = {
+      {"lower case", hex, nullptr},
+      {"upper case and a line break", upper(hex) + "\n", nullptr},
+      {"unicode white space around", "\xC2\xA0\t " + hex + "\r\n\xE3\x80\x80", nullptr},
+      {"63 digits", hex.substr(0, 63), "seed file is not hex"},
+      {"a non-digit", "g" + hex.substr(1), "seed file is not hex"},
+      {"space inside", hex.substr(0, 32) + " " + hex.substr(32), "seed file is not hex"},
+      {"62 digits", hex.substr(0, 62), "seed must be 32 bytes of hex"},
+      {"66 digits", hex + "00", "seed must be 32 bytes of hex"},
+      {"empty", "", "seed must be 32 bytes of hex"},
+      {"not UTF-8", hex + "\xFF", "stream did not contain valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(datadir);
+    put(seed_path(), c.text);
+    fs::permissions(seed_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(w.ok()) << c.name << ": " << w.error().message();
+      EXPECT_EQ(w->keys.seed, seed) << c.name;
+      EXPECT_EQ(mode_of(seed_path()), 0600u) << c.name;
+    } else {
+      ASSERT_FALSE(w.ok()) << c.name;
+      EXPECT_EQ(w.error().message(), c.error) << c.name;
+      EXPECT_FALSE(fs::exists(state_path())) << c.name;
+    }
+    EXPECT_EQ(content(seed_path()), c.text) << c.name << ": a seed file is never rewritten";
+  }
+}
+
+TEST_F(OpenTest, ProtectedSeedThatCannotBeOpenedIsKept) {
+  ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+  std::string sealed = content(seed_path());
+
+  // Another device's key store.
+  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "other-device").c_str(), 1);
+  auto elsewhere = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_FALSE(elsewhere.ok());
+  EXPECT_NE(elsewhere.error().message().find("device key"), std::string::npos) << elsewhere.error().message();
+  EXPECT_EQ(content(seed_path()), sealed);
+  EXPECT_FALSE(fs::exists(root / "other-device")) << "reading never makes a key";
+
+  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+  std::string damaged = sealed;
+  damaged[40] ^= 0x01;
+  put(seed_path(), damaged);
+  auto broken = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().message(),
+            "seed file cannot be opened: it is damaged or was protected by another device key");
+  EXPECT_EQ(content(seed_path()), damaged);
+}
+
+TEST_F(OpenTest, UnreadableStateOpensEmptyAndStaysUntilTheNextSave) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"not JSON", "garbage"},
+      {"lacks scanned_to", R"({"outputs": []})"},
+      {"repeats outputs", R"({"outputs": [], "outputs": [], "scanned_to": 3})"},
+      {"direction pending",
+       R"({"outputs": [], "scanned_to": 3, "history": [["pending", 1, 0, "", null, "t", 0]]})"},
+  };
+  ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+  for (const auto& [name, text] : cases) {
+    put(state_path(), text);
+    auto w = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 1000);
+    ASSERT_TRUE(w.ok()) << name;
+    EXPECT_TRUE(w->outputs.empty()) << name;
+    EXPECT_TRUE(w->history.empty()) << name;
+    EXPECT_EQ(w->scanned_to, 0u) << name;
+    EXPECT_EQ(w->birth_height, 0u) << name;
+    EXPECT_EQ(content(state_path()), text) << name;
+    ASSERT_TRUE(w->save().ok());
+    EXPECT_EQ(content(state_path()), NEW_STATE_AT_0) << name;
+  }
+}
+
+TEST_F(OpenTest, StateArrayFormOpens) {
+  put(state_path(), "[[], 7]");
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(w.ok());
+  EXPECT_TRUE(w->outputs.empty());
+  EXPECT_EQ(w->scanned_to, 7u);
+  EXPECT_TRUE(w->history.empty());
+  EXPECT_EQ(w->birth_height, 0u);
+}
+
+TEST_F(OpenTest, StateThatIsNotUtf8FailsTheOpening) {
+  put(state_path(), "{\"outputs\": [], \"scanned_to\": 1, \"x\": \"\xFF\"}");
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_FALSE(w.ok());
+  EXPECT_EQ(w.error().message(), "stream did not contain valid UTF-8");
+}
+
+TEST_F(OpenTest, SavingNormalisesWhatWasRead) {
+  const std::string zeros = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+  put(state_path(), "{\"extra\": {\"a\": 1}, \"outputs\": [{\"commit\": " + zeros +
+                        R"(, "value": 5, "blind_hex": "", "key_offset_hex": "", "memo": "", "height": 2,)"
+                        R"( "spent": false}], "scanned_to": 3, "history": [{"direction": "sent", "amount": 1,)"
+                        R"( "fee": 2, "memo": "", "txid": "t", "timestamp": 0}]})");
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(w.ok());
+  ASSERT_EQ(w->outputs.size(), 1u);
+  EXPECT_FALSE(w->outputs[0].is_coinbase);
+  ASSERT_TRUE(w->save().ok());
+  const std::string saved = content(state_path());
+  EXPECT_EQ(saved.find("extra"), std::string::npos);
+  EXPECT_NE(saved.find("      \"is_coinbase\": false\n"), std::string::npos);
+  EXPECT_NE(saved.find("      \"height\": null,\n"), std::string::npos);
+
+  auto reopened = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(reopened.ok());
+  ASSERT_EQ(reopened->history.size(), 1u);
+  EXPECT_TRUE(reopened->history[0].is_pending_send());
+  EXPECT_EQ(reopened->pending_sends().size(), 1u);
+}
+
+TEST_F(OpenTest, FailedSaveKeepsTheFileAndTheChange) {
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(w.ok());
+  fs::create_directory(tmp_path());  // the temporary file cannot be written
+  w->scanned_to = 99;
+  auto saved = w->save();
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().message(), "Is a directory (os error 21)");
+  EXPECT_EQ(content(state_path()), NEW_STATE_AT_0);
+  EXPECT_EQ(w->scanned_to, 99u);
+
+  fs::remove(tmp_path());
+  ASSERT_TRUE(w->save().ok());
+  EXPECT_EQ(read_state_document(content(state_path()))->scanned_to, 99u);
+}
+
+TEST_F(OpenTest, SeedFileOutlivesAFailedFirstSave) {
+  fs::create_directories(tmp_path());
+  auto first = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error().message(), "Is a directory (os error 21)");
+  ASSERT_TRUE(fs::exists(seed_path()));
+
+  fs::remove(tmp_path());
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(w.ok());
+  auto again = Wallet::open(datadir, Network::Mainnet, SEED);
+  EXPECT_EQ(again->keys.seed, w->keys.seed);
+}
+
+TEST_F(OpenTest, DataDirectoryThatCannotBeMade) {
+  put(root / "file", "x");
+  auto w = Wallet::open(root / "file" / "data", Network::Mainnet, SEED);
+  ASSERT_FALSE(w.ok());
+  EXPECT_EQ(w.error().message(), "Not a directory (os error 20)");
+}
+
+TEST(NetworkTest, ChainIdentifiers) {
+  EXPECT_EQ(chain_id(Network::Mainnet), "quillmere:mainnet:v8");
+  EXPECT_EQ(chain_id(Network::Testnet), "quillmere:testnet:v8");
+  EXPECT_EQ(chain_id(Network::Devnet), "quillmere:devnet:v8");
+}

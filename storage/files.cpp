@@ -1,0 +1,197 @@
+#include "storage/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quillmere::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_dir(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// 0 on success, else errno.
+int make_dir(const fs::path& p, mode_t mode) {
+  if (::mkdir(p.c_str(), mode) == 0) return 0;
+  return errno;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // 0 on success, else errno.
+  int close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+int open_read(const fs::path& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Reads everything from fd into a growing buffer with the given resize
+// policy. 0 on success, else errno.
+template <typename Buffer>
+int read_all(int fd, Buffer& out) {
+  struct stat st {};
+  std::size_t cap = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) cap = static_cast<std::size_t>(st.st_size);
+  out.resize(cap + 1);  // one spare byte shows the end without a second resize
+  std::size_t len = 0;
+  for (;;) {
+    if (len == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + len, out.size() - len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    len += static_cast<std::size_t>(n);
+  }
+  out.resize(len);
+  return 0;
+}
+
+}  // namespace
+
+Result<Unit, WalletError> create_dir_all(const fs::path& dir, mode_t mode) {
+  if (dir.empty()) return Unit{};
+  int err = make_dir(dir, mode);
+  if (err == 0) return Unit{};
+  if (err != ENOENT) {
+    if (is_dir(dir)) return Unit{};
+    return Err{WalletError::io(err)};
+  }
+  const fs::path parent = dir.parent_path();
+  if (parent.empty() || parent == dir) return Err{WalletError::io(err)};
+  auto up = create_dir_all(parent, mode);
+  if (!up) return up;
+  err = make_dir(dir, mode);
+  if (err == 0 || is_dir(dir)) return Unit{};
+  return Err{WalletError::io(err)};
+}
+
+bool has_status(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Result<types::Bytes, WalletError> read_file(const fs::path& path) {
+  Fd fd(open_read(path));
+  if (fd.get() < 0) return Err{WalletError::io(errno)};
+  types::Bytes out;
+  if (const int err = read_all(fd.get(), out); err != 0) return Err{WalletError::io(err)};
+  return out;
+}
+
+Result<SecretBuffer, WalletError> read_secret_buffer(const fs::path& path) {
+  Fd fd(open_read(path));
+  if (fd.get() < 0) return Err{WalletError::io(errno)};
+  SecretBuffer out;
+  if (const int err = read_all(fd.get(), out); err != 0) return Err{WalletError::io(err)};
+  return out;
+}
+
+Result<std::string, WalletError> read_utf8_file(const fs::path& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return Err{bytes.error()};
+  std::string text(bytes->begin(), bytes->end());
+  if (!is_utf8(text)) return Err{WalletError::invalid_utf8()};
+  return text;
+}
+
+bool is_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;  // overlong
+      if (c == 0xED) hi = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;  // overlong
+      if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+    } else {
+      return false;
+    }
+    if (n - i < len) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+Result<Unit, WalletError> write_file_synced(const fs::path& path, types::ByteView bytes, mode_t create_mode) {
+  int raw;
+  do {
+    raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, create_mode);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) return Err{WalletError::io(errno)};
+  Fd fd(raw);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Err{WalletError::io(errno)};
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd.get()) != 0) return Err{WalletError::io(errno)};
+  if (const int err = fd.close(); err != 0) return Err{WalletError::io(err)};
+  return Unit{};
+}
+
+Result<Unit, WalletError> rename_file(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Err{WalletError::io(errno)};
+  return Unit{};
+}
+
+void sync_directory(const fs::path& dir) {
+  const fs::path d = dir.empty() ? fs::path(".") : dir;
+  int raw;
+  do {
+    raw = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) return;
+  Fd fd(raw);
+  (void)::fsync(fd.get());
+}
+
+}  // namespace quillmere::storage

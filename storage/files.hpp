@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "storage/secret_buffer.hpp"
+#include "storage/wallet_error.hpp"
+#include "types/bytes.hpp"
+#include "types/result.hpp"
+
+// Whole-file operations over POSIX calls, each failure carrying the system's
+// own error text.
+namespace quillmere::storage {
+
+using types::Result;
+using types::Unit;
+
+// Creates the directory and every missing parent with `mode` (before the
+// process's file-creation mask). An existing directory is no error.
+Result<Unit, WalletError> create_dir_all(const std::filesystem::path& dir, mode_t mode = 0777);
+
+// Whether the file system reports a status for the path (symbolic links
+// followed). Any failure counts as absent.
+bool has_status(const std::filesystem::path& path);
+
+Result<types::Bytes, WalletError> read_file(const std::filesystem::path& path);
+// The whole file, which must be valid UTF-8.
+Result<std::string, WalletError> read_utf8_file(const std::filesystem::path& path);
+// For files that hold secrets: the content never lands in an unwiped buffer.
+Result<SecretBuffer, WalletError> read_secret_buffer(const std::filesystem::path& path);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool is_utf8(std::string_view text);
+
+// Creates or truncates the file (new files get `create_mode` before the mask),
+// writes the bytes and forces them to the device.
+Result<Unit, WalletError> write_file_synced(const std::filesystem::path& path, types::ByteView bytes,
+                                            mode_t create_mode = 0666);
+
+// Renames over an existing file.
+Result<Unit, WalletError> rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Forces a directory's entries (a rename or a new file) to the device. Best
+// effort: some file systems cannot sync directories.
+void sync_directory(const std::filesystem::path& dir);
+
+}  // namespace quillmere::storage

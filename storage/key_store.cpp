@@ -1,0 +1,158 @@
+#include "storage/key_store.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "storage/files.hpp"
+
+namespace quillmere::storage {
+
+namespace fs = std::filesystem;
+using types::Result;
+
+namespace {
+
+constexpr const char* KEY_FILE_NAME = "device.key";
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+std::string home_directory() {
+  std::string home = env("HOME");
+  if (!home.empty()) return home;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+void init_sodium() {
+  if (sodium_init() < 0) std::abort();
+}
+
+std::string describe(const fs::path& path, const char* what, int os_error) {
+  return std::string(what) + " " + path.string() + ": " + os_error_text(os_error);
+}
+
+// A key store that finds its directory anew at every call, so a changed
+// environment takes effect at once.
+class DefaultKeyStore final : public KeyStore {
+ public:
+  Result<DeviceKey, WalletError> device_key() override {
+    auto dir = default_key_store_dir();
+    if (!dir) return Err{dir.error()};
+    return FileKeyStore(*dir).device_key();
+  }
+  Result<std::optional<DeviceKey>, WalletError> find_device_key() override {
+    auto dir = default_key_store_dir();
+    if (!dir) return Err{dir.error()};
+    return FileKeyStore(*dir).find_device_key();
+  }
+};
+
+}  // namespace
+
+DeviceKey::~DeviceKey() {
+  sodium_memzero(bytes_.data(), bytes_.size());
+}
+
+FileKeyStore::FileKeyStore(fs::path dir) : dir_(std::move(dir)), key_path_(dir_ / KEY_FILE_NAME) {}
+
+Result<std::optional<DeviceKey>, WalletError> FileKeyStore::find_device_key() {
+  auto content = read_secret_buffer(key_path_);
+  if (!content) {
+    const auto os = content.error().os_error();
+    if (os == ENOENT) return std::optional<DeviceKey>{};
+    return Err{WalletError::plain(describe(key_path_, "cannot read the device key", os.value_or(EIO)))};
+  }
+  if (content->size() != DEVICE_KEY_SIZE) {
+    return Err{WalletError::plain("the device key " + key_path_.string() + " is damaged (" +
+                                  std::to_string(content->size()) + " bytes, expected 32)")};
+  }
+  std::array<std::uint8_t, DEVICE_KEY_SIZE> raw{};
+  for (std::size_t i = 0; i < DEVICE_KEY_SIZE; ++i) raw[i] = content->data()[i];
+  DeviceKey key(raw);
+  sodium_memzero(raw.data(), raw.size());
+  return std::optional<DeviceKey>(key);
+}
+
+Result<DeviceKey, WalletError> FileKeyStore::device_key() {
+  auto existing = find_device_key();
+  if (!existing) return Err{existing.error()};
+  if (existing->has_value()) return **existing;
+
+  if (auto made = create_dir_all(dir_, 0700); !made) {
+    return Err{WalletError::plain(describe(dir_, "cannot create the key store", made.error().os_error().value_or(EIO)))};
+  }
+  init_sodium();
+  std::array<std::uint8_t, DEVICE_KEY_SIZE> raw{};
+  randombytes_buf(raw.data(), raw.size());
+  DeviceKey key(raw);
+  sodium_memzero(raw.data(), raw.size());
+
+  // The key is written whole under a private name and then linked into
+  // place, so a concurrent first use never sees half a key, and of two
+  // processes making a key at once exactly one wins and both use its key.
+  const fs::path tmp = dir_ / (std::string(KEY_FILE_NAME) + "." + std::to_string(::getpid()) + ".tmp");
+  ::unlink(tmp.c_str());
+  int fd;
+  do {
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Err{WalletError::plain(describe(tmp, "cannot write the device key", errno))};
+  int err = 0;
+  std::size_t done = 0;
+  while (done < DEVICE_KEY_SIZE) {
+    const ssize_t n = ::write(fd, key.bytes().data() + done, DEVICE_KEY_SIZE - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::link(tmp.c_str(), key_path_.c_str()) != 0) err = errno;
+  ::unlink(tmp.c_str());
+  if (err == EEXIST) {
+    auto winner = find_device_key();
+    if (!winner) return Err{winner.error()};
+    if (winner->has_value()) return **winner;
+    err = ENOENT;
+  }
+  if (err != 0) return Err{WalletError::plain(describe(key_path_, "cannot write the device key", err))};
+  sync_directory(dir_);
+  return key;
+}
+
+Result<fs::path, WalletError> default_key_store_dir() {
+  if (std::string dir = env("QUILLMERE_KEYSTORE_DIR"); !dir.empty()) return fs::path(dir);
+  if (std::string xdg = env("XDG_CONFIG_HOME"); !xdg.empty() && fs::path(xdg).is_absolute()) {
+    return fs::path(xdg) / "quillmere";
+  }
+  if (std::string home = home_directory(); !home.empty()) return fs::path(home) / ".config" / "quillmere";
+  return Err{WalletError::plain("no place for the device key: set HOME or QUILLMERE_KEYSTORE_DIR")};
+}
+
+KeyStore& default_key_store() {
+  static DefaultKeyStore store;
+  return store;
+}
+
+}  // namespace quillmere::storage

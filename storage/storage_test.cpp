@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "storage/files.hpp"
+#include "storage/key_store.hpp"
+#include "storage/sealed_seed.hpp"
+#include "storage/secret_file.hpp"
+#include "storage/wallet_error.hpp"
+
+namespace fs = std::filesystem;
+using namespace quillmere::storage;
+using quillmere::types::Bytes;
+using quillmere::types::ByteView;
+
+namespace {
+
+struct TempDir : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "qm-storage-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string content(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void put(const fs::path& p, std::string_view text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  static unsigned mode_of(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  }
+};
+
+ByteView bytes(std::string_view s) {
+  return quillmere::types::as_bytes(s);
+}
+
+}  // namespace
+
+TEST(WalletErrorTest, FileSystemTextsNameTheCode) {
+  EXPECT_EQ(WalletError::io(ENOENT).message(), "No such file or directory (os error 2)");
+  EXPECT_EQ(WalletError::io(EACCES).message(), "Permission denied (os error 13)");
+  EXPECT_EQ(WalletError::io(ENOENT).os_error(), ENOENT);
+  EXPECT_EQ(WalletError::invalid_utf8().message(), "stream did not contain valid UTF-8");
+}
+
+TEST(WalletErrorTest, ContextHidesItsCause) {
+  const auto e = WalletError::context("seed file is not hex", "odd number of digits");
+  EXPECT_EQ(e.message(), "seed file is not hex");
+  EXPECT_EQ(e.cause(), "odd number of digits");
+  EXPECT_EQ(e.form(), WalletError::Form::Context);
+  EXPECT_FALSE(WalletError::plain("x").cause().has_value());
+}
+
+TEST(Utf8Test, AcceptsWellFormedTextOnly) {
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain ascii", true},
+      {"\xC3\xA9t\xC3\xA9", true},             // été
+      {"\xE2\x80\x94", true},                  // em dash
+      {"\xF0\x9F\x98\x80", true},              // U+1F600
+      {"\xEF\xBB\xBF{}", true},                // a byte-order mark is UTF-8
+      {"\xC3", false},                         // cut short
+      {"\xC0\xAF", false},                     // overlong
+      {"\xE0\x80\xAF", false},                 // overlong
+      {"\xED\xA0\x80", false},                 // surrogate
+      {"\xF4\x90\x80\x80", false},             // above U+10FFFF
+      {"\xFF", false},
+      {std::string("a\x80", 2), false},        // lone continuation
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_utf8(c.text), c.ok) << testing::PrintToString(c.text);
+}
+
+using FilesTest = TempDir;
+
+TEST_F(FilesTest, CreateDirAllMakesParentsAndAcceptsExisting) {
+  const fs::path deep = dir / "a" / "b" / "c";
+  ASSERT_TRUE(create_dir_all(deep).ok());
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_TRUE(create_dir_all(deep).ok());
+
+  put(dir / "file", "x");
+  auto over_file = create_dir_all(dir / "file");
+  ASSERT_FALSE(over_file.ok());
+  EXPECT_EQ(over_file.error().message(), "File exists (os error 17)");
+  auto under_file = create_dir_all(dir / "file" / "sub");
+  ASSERT_FALSE(under_file.ok());
+  EXPECT_EQ(under_file.error().message(), "Not a directory (os error 20)");
+}
+
+TEST_F(FilesTest, ReadMissingFileGivesSystemText) {
+  auto r = read_file(dir / "missing");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "No such file or directory (os error 2)");
+  EXPECT_FALSE(has_status(dir / "missing"));
+}
+
+TEST_F(FilesTest, ReadUtf8FileRejectsOtherBytes) {
+  put(dir / "good", "{\"a\": \"\xC3\xA9\"}");
+  put(dir / "bad", "{\xFF}");
+  EXPECT_EQ(*read_utf8_file(dir / "good"), "{\"a\": \"\xC3\xA9\"}");
+  auto bad = read_utf8_file(dir / "bad");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message(), "stream did not contain valid UTF-8");
+}
+
+TEST_F(FilesTest, ReadsLargeFilesWhole) {
+  std::string big(300000, 'q');
+  put(dir / "big", big);
+  EXPECT_EQ(read_file(dir / "big")->size(), big.size());
+  auto secret = read_secret_buffer(dir / "big");
+  ASSERT_TRUE(secret.ok());
+  EXPECT_EQ(secret->size(), big.size());
+}
+
+using SecretFileTest = TempDir;
+
+TEST_F(SecretFileTest, WriteSecretFileMakesParentsTruncatesAndSetsOwnerOnly) {
+  const mode_t old = ::umask(0);  // even a permissive mask gives 0600
+  const fs::path p = dir / "x" / "y" / "secret";
+  ASSERT_TRUE(write_secret_file(p, bytes("first content")).ok());
+  ASSERT_TRUE(write_secret_file(p, bytes("second")).ok());
+  ::umask(old);
+  EXPECT_EQ(content(p), "second");
+  EXPECT_EQ(mode_of(p), 0600u);
+}
+
+TEST_F(SecretFileTest, WriteSecretFileReportsTheFailingStep) {
+  put(dir / "plain", "x");
+  auto r = write_secret_file(dir / "plain" / "secret", bytes("s"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "File exists (os error 17)");
+
+  fs::create_directory(dir / "adir");
+  auto into_dir = write_secret_file(dir / "adir", bytes("s"));
+  ASSERT_FALSE(into_dir.ok());
+  EXPECT_EQ(into_dir.error().message(), "Is a directory (os error 21)");
+}
+
+TEST_F(SecretFileTest, CreateSecretFileNeverReplacesAFile) {
+  const fs::path p = dir / "seed";
+  put(p, "existing");
+  auto r = create_secret_file(p, bytes("new"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "File exists (os error 17)");
+  EXPECT_EQ(content(p), "existing");
+
+  // Nor is a dangling link followed to create its target.
+  fs::create_symlink(dir / "target", dir / "link");
+  EXPECT_FALSE(create_secret_file(dir / "link", bytes("new")).ok());
+  EXPECT_FALSE(fs::exists(dir / "target"));
+
+  ASSERT_TRUE(create_secret_file(dir / "fresh", bytes("new")).ok());
+  EXPECT_EQ(content(dir / "fresh"), "new");
+  EXPECT_EQ(mode_of(dir / "fresh"), 0600u);
+}
+
+TEST_F(SecretFileTest, HardenPermissions) {
+  put(dir / "f", "x");
+  fs::permissions(dir / "f", fs::perms::all);
+  ASSERT_TRUE(harden_permissions(dir / "f").ok());
+  EXPECT_EQ(mode_of(dir / "f"), 0600u);
+  auto missing = harden_permissions(dir / "missing");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
+}
+
+using KeyStoreTest = TempDir;
+
+TEST_F(KeyStoreTest, MakesTheKeyOnceAndKeepsItPrivate) {
+  FileKeyStore store(dir / "conf" / "quillmere");
+  auto none = store.find_device_key();
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none->has_value());
+
+  auto made = store.device_key();
+  ASSERT_TRUE(made.ok()) << made.error().message();
+  auto again = FileKeyStore(dir / "conf" / "quillmere").device_key();
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(made->bytes(), again->bytes());
+  EXPECT_EQ(mode_of(store.key_path()), 0600u);
+  EXPECT_EQ(mode_of(dir / "conf" / "quillmere"), 0700u);
+  EXPECT_EQ(fs::file_size(store.key_path()), DEVICE_KEY_SIZE);
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "conf" / "quillmere"), fs::directory_iterator()), 1);
+}
+
+TEST_F(KeyStoreTest, DamagedKeyIsReportedAndKept) {
+  FileKeyStore store(dir);
+  put(store.key_path(), "short");
+  auto r = store.device_key();
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message().find("is damaged"), std::string::npos) << r.error().message();
+  EXPECT_EQ(content(store.key_path()), "short");
+}
+
+TEST_F(KeyStoreTest, DefaultDirectoryFollowsTheEnvironment) {
+  const char* saved = std::getenv("QUILLMERE_KEYSTORE_DIR");
+  const std::string saved_value = saved ? saved : "";
+  ::setenv("QUILLMERE_KEYSTORE_DIR", (dir / "ks").c_str(), 1);
+  EXPECT_EQ(*default_key_store_dir(), dir / "ks");
+  ASSERT_TRUE(default_key_store().device_key().ok());
+  EXPECT_TRUE(fs::exists(dir / "ks" / "device.key"));
+
+  ::unsetenv("QUILLMERE_KEYSTORE_DIR");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string xdg_value = xdg ? xdg : "";
+  ::setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
+  EXPECT_EQ(*default_key_store_dir(), dir / "xdg" / "quillmere");
+  if (xdg) {
+    ::setenv("XDG_CONFIG_HOME", xdg_value.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  if (saved) ::setenv("QUILLMERE_KEYSTORE_DIR", saved_value.c_str(), 1);
+}
+
+// A store whose key can be swapped or taken away.
+struct MemoryKeyStore : KeyStore {
+  std::optional<DeviceKey> key;
+  quillmere::types::Result<DeviceKey, WalletError> device_key() override {
+    if (!key) {
+      std::array<std::uint8_t, DEVICE_KEY_SIZE> raw{};
+      raw.fill(0x5a);
+      key.emplace(raw);
+    }
+    return *key;
+  }
+  quillmere::types::Result<std::optional<DeviceKey>, WalletError> find_device_key() override { return key; }
+};
+
+TEST(SealedSeedTest, RoundTripsAndDetectsEveryFault) {
+  MemoryKeyStore store;
+  std::array<std::uint8_t, 32> seed{};
+  for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<std::uint8_t>(i * 7);
+
+  auto sealed = seal_seed(seed, store);
+  ASSERT_TRUE(sealed.ok());
+  ASSERT_EQ(sealed->size(), SEALED_SEED_FILE_SIZE);
+  EXPECT_TRUE(is_sealed_seed(*sealed));
+  EXPECT_EQ((*sealed)[6], SEALED_SEED_VERSION);
+  auto opened = unseal_seed(*sealed, store);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_TRUE(std::equal(seed.begin(), seed.end(), opened->data()));
+  // A fresh nonce every time.
+  EXPECT_NE(*seal_seed(seed, store), *sealed);
+
+  struct Fault {
+    const char* name;
+    Bytes file;
+    const char* text;
+  };
+  Bytes flipped = *sealed;
+  flipped.back() ^= 1;
+  Bytes header_flipped = *sealed;
+  header_flipped[6] = 2;
+  Bytes cut(sealed->begin(), sealed->end() - 1);
+  Bytes longer = *sealed;
+  longer.push_back(0);
+  const Fault faults[] = {
+      {"tag", flipped, "damaged or was protected by another device key"},
+      {"version", header_flipped, "format version 2"},
+      {"cut", cut, "expected 79"},
+      {"longer", longer, "expected 79"},
+      {"header only", Bytes(sealed->begin(), sealed->begin() + 6), "cut short"},
+  };
+  for (const auto& f : faults) {
+    auto r = unseal_seed(f.file, store);
+    ASSERT_FALSE(r.ok()) << f.name;
+    EXPECT_NE(r.error().message().find(f.text), std::string::npos) << f.name << ": " << r.error().message();
+  }
+
+  MemoryKeyStore other;
+  std::array<std::uint8_t, DEVICE_KEY_SIZE> raw{};
+  raw.fill(1);
+  other.key.emplace(raw);
+  auto wrong_key = unseal_seed(*sealed, other);
+  ASSERT_FALSE(wrong_key.ok());
+  EXPECT_NE(wrong_key.error().message().find("another device key"), std::string::npos);
+
+  MemoryKeyStore empty;
+  auto no_key = unseal_seed(*sealed, empty);
+  ASSERT_FALSE(no_key.ok());
+  EXPECT_NE(no_key.error().message().find("does not have"), std::string::npos);
+  EXPECT_FALSE(empty.key.has_value());  // reading never makes a key
+}
