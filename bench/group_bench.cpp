@@ -65,7 +65,9 @@ static void msm_vartime(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qc::Point::vartime_multiscalar_mul(scalars, points));
 }
 BENCHMARK(msm_vartime)->Name("msm_vartime_256")->Arg(256);
-BENCHMARK(msm_vartime)->Arg(2)->Arg(64)->Arg(128)->Arg(189)->Arg(190)->Arg(1024);
+// 147 points: the product a 64-bit range-proof verifier takes; 111/112: the Straus/Pippenger
+// switch.
+BENCHMARK(msm_vartime)->Arg(2)->Arg(64)->Arg(111)->Arg(112)->Arg(147)->Arg(1024);
 
 static void msm_ct(benchmark::State& state) {
   std::vector<qc::Scalar> scalars;

@@ -120,8 +120,9 @@ static void ingest_page_10k(benchmark::State& state) {
     if (!found || *found != OWN) state.SkipWithError("own outputs not found");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
-  state.counters["per_candidate"] = benchmark::Counter(
-      static_cast<double>(page.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_candidate"] =
+      benchmark::Counter(static_cast<double>(page.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ingest_page_10k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

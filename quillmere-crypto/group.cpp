@@ -193,14 +193,15 @@ Point operator*(const Scalar& s, const Point& p) {
   detail::multiples_table(p.p_, table);
   std::int8_t digits[64];
   detail::radix16_digits(s.to_bytes().data(), digits);
-  detail::EdwardsPoint acc =
-      detail::to_extended(detail::add(detail::EdwardsPoint{}, select_niels(table, digits[63])));
+  detail::CompletedPoint sum = detail::add(detail::EdwardsPoint{}, detail::select_niels(table, digits[63]));
   for (int i = 62; i >= 0; --i) {
-    acc = detail::mul_by_pow2(acc, 4);
-    acc = detail::to_extended(detail::add(acc, detail::select_niels(table, digits[i])));
+    // Doublings need no T, so each round leaves the sum projective.
+    detail::ProjectivePoint r = detail::to_projective(sum);
+    for (int k = 0; k < 3; ++k) r = detail::to_projective(detail::dbl(r));
+    sum = detail::add(detail::to_extended(detail::dbl(r)), detail::select_niels(table, digits[i]));
   }
   sodium_memzero(digits, sizeof digits);
-  return Point(acc);
+  return Point(detail::to_extended(sum));
 }
 
 Point Point::mul_base(const Scalar& s) {

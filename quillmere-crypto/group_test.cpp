@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere-crypto/edwards.hpp"
 #include "quillmere-crypto/field25519.hpp"
 #include "quillmere-crypto/random.hpp"
 #include "types/bytes.hpp"
@@ -232,6 +233,29 @@ TEST(Ristretto, FieldConstantsSatisfyTheirDefinitions) {
   EXPECT_EQ(fe_is_zero(fe_invert(kFeZero)), 1u);
 }
 
+TEST(Ristretto, EncodingAndEqualityIgnoreTheFourTorsion) {
+  // P and P + T for a point T of order dividing 4 are one group element: the
+  // encoding must not depend on which of the four representatives arithmetic left.
+  using namespace quillmere::crypto::detail;
+  const Fe zero = kFeZero, one = kFeOne, minus_one = fe_neg(kFeOne);
+  const EdwardsPoint torsion[4] = {{zero, one, one, zero},
+                                   {zero, minus_one, one, zero},
+                                   {kSqrtM1, zero, one, zero},
+                                   {fe_neg(kSqrtM1), zero, one, zero}};
+  for (const char* h : {kMultiplesOfBase[1], kMultiplesOfBase[7], kMultiplesOfBase[0]}) {
+    EdwardsPoint p;
+    ASSERT_TRUE(ristretto_decode(hex32(h).data(), p));
+    for (const auto& t : torsion) {
+      const EdwardsPoint q = add(p, t);
+      Bytes32 enc;
+      ristretto_encode(enc.data(), q);
+      EXPECT_EQ(to_hex(enc), h);
+      EXPECT_EQ(ristretto_eq(p, q), 1u);
+      EXPECT_EQ(ristretto_is_identity(sub(q, p)), 1u);
+    }
+  }
+}
+
 // ---- Differential tests against libsodium ----
 
 TEST(RistrettoVsSodium, GroupOperationsAgree) {
@@ -363,7 +387,7 @@ TEST(Scalar, InverseOfZeroIsZeroAndBatchInversionKeepsZeros) {
 TEST(MultiscalarMul, BothFormsEqualTheNaiveSum) {
   Rng rng(5);
   // Sizes either side of the Straus/Pippenger switch and through each window width.
-  for (std::size_t n : {0u, 1u, 2u, 7u, 64u, 95u, 96u, 150u, 300u, 400u, 1000u}) {
+  for (std::size_t n : {0u, 1u, 2u, 7u, 64u, 111u, 112u, 300u, 600u, 1000u}) {
     SCOPED_TRACE(n);
     std::vector<Scalar> scalars;
     std::vector<Point> points;

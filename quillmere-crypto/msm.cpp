@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "quillmere-crypto/group.hpp"
@@ -89,8 +90,8 @@ void radix_digits(const std::uint8_t s[32], int w, std::int8_t* digits, int coun
 // A window costs about 7n field multiplications for the points and 18·2^(w-1) for
 // the bucket sums; these bounds keep the total near its minimum.
 int pippenger_window(std::size_t n) {
-  if (n < 150) return 5;
-  if (n < 400) return 6;
+  if (n < 190) return 5;
+  if (n < 500) return 6;
   if (n < 1000) return 7;
   return 8;
 }
@@ -138,7 +139,7 @@ EdwardsPoint pippenger_vartime(std::span<const Scalar> scalars, std::span<const 
 }
 
 // Below this many points Straus beats Pippenger (measured with the group benchmarks).
-constexpr std::size_t kPippengerThreshold = 96;
+constexpr std::size_t kPippengerThreshold = 112;
 constexpr std::size_t kAffineCtTablesFrom = 8;
 
 }  // namespace

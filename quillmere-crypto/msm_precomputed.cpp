@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "quillmere-crypto/group.hpp"
@@ -25,25 +28,66 @@ constexpr std::size_t kDynamicEntries = std::size_t{1} << (kDynamicWidth - 2);
 
 using Naf = std::array<std::int8_t, 256>;
 
-int top_digit(const Naf& naf) {
-  for (int k = 255; k >= 0; --k)
-    if (naf[static_cast<std::size_t>(k)] != 0) return k;
-  return -1;
-}
-
-template <class Entry>
-struct Term {
-  const Entry* table;
-  Naf naf;
+// One non-zero digit: at its bit position, add or subtract an odd multiple.
+struct Step {
+  const void* entry;
+  bool affine;
+  bool negative;
 };
 
-template <class Entry>
-void add_digit(detail::CompletedPoint& t, const Term<Entry>& term, std::size_t k) {
-  const std::int8_t d = term.naf[k];
-  if (d > 0) {
-    t = detail::add(detail::to_extended(t), term.table[static_cast<std::size_t>(d / 2)]);
-  } else if (d < 0) {
-    t = detail::sub(detail::to_extended(t), term.table[static_cast<std::size_t>(-d / 2)]);
+// The non-zero digits of all terms grouped by bit position, so the doubling loop
+// visits only them instead of testing every term at every position.
+class Schedule {
+ public:
+  template <class Entry>
+  void add_term(const Entry* table, const Naf& naf) {
+    for (std::size_t k = 0; k < naf.size(); ++k) {
+      const std::int8_t d = naf[k];
+      if (d == 0) continue;
+      const std::size_t idx = static_cast<std::size_t>(d > 0 ? d : -d) / 2;
+      pending_.push_back({k, Step{&table[idx], std::is_same_v<Entry, AffineNiels>, d < 0}});
+      ++count_[k];
+    }
+  }
+
+  // Steps ordered by bit position; offsets[k]..offsets[k+1] are those of position k.
+  void finish() {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < 256; ++k) {
+      offsets_[k] = at;
+      at += count_[k];
+    }
+    offsets_[256] = at;
+    steps_.resize(at);
+    std::array<std::size_t, 257> fill = offsets_;
+    for (const auto& [k, step] : pending_) steps_[fill[k]++] = step;
+  }
+
+  int top() const {
+    for (int k = 255; k >= 0; --k)
+      if (count_[static_cast<std::size_t>(k)] != 0) return k;
+    return -1;
+  }
+
+  std::span<const Step> at(std::size_t k) const {
+    return std::span<const Step>(steps_).subspan(offsets_[k], count_[k]);
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, Step>> pending_;
+  std::vector<Step> steps_;
+  std::array<std::size_t, 256> count_{};
+  std::array<std::size_t, 257> offsets_{};
+};
+
+void apply(detail::CompletedPoint& t, const Step& step) {
+  const EdwardsPoint e = detail::to_extended(t);
+  if (step.affine) {
+    const auto& q = *static_cast<const AffineNiels*>(step.entry);
+    t = step.negative ? detail::sub(e, q) : detail::add(e, q);
+  } else {
+    const auto& q = *static_cast<const ProjectiveNiels*>(step.entry);
+    t = step.negative ? detail::sub(e, q) : detail::add(e, q);
   }
 }
 
@@ -66,30 +110,28 @@ VartimePrecomputedMsm::VartimePrecomputedMsm(std::span<const Point> static_point
     EdwardsPoint* row = &multiples[i * kStaticEntries];
     const ProjectiveNiels twice = detail::to_niels(detail::dbl_extended(static_points[i].p_));
     row[0] = static_points[i].p_;
-    for (std::size_t j = 1; j < kStaticEntries; ++j) row[j] = detail::to_extended(detail::add(row[j - 1], twice));
+    for (std::size_t j = 1; j < kStaticEntries; ++j)
+      row[j] = detail::to_extended(detail::add(row[j - 1], twice));
   }
   tables_.resize(multiples.size());
   detail::batch_to_affine_niels(multiples.data(), tables_.data(), multiples.size());
 }
 
-Point VartimePrecomputedMsm::mul(std::span<const Scalar> static_scalars, std::span<const Scalar> dynamic_scalars,
+Point VartimePrecomputedMsm::mul(std::span<const Scalar> static_scalars,
+                                 std::span<const Scalar> dynamic_scalars,
                                  std::span<const Point> dynamic_points) const {
   const std::size_t n_static = std::min(static_scalars.size(), count_);
   const std::size_t n_dynamic = std::min(dynamic_scalars.size(), dynamic_points.size());
 
-  std::vector<Term<AffineNiels>> statics;
-  statics.reserve(n_static);
-  int top = -1;
+  Schedule schedule;
+  Naf naf;
   for (std::size_t i = 0; i < n_static; ++i) {
     if (static_scalars[i].is_zero()) continue;
-    Term<AffineNiels>& term = statics.emplace_back();
-    term.table = &tables_[i * kStaticEntries];
-    detail::naf_digits(static_scalars[i].to_bytes().data(), kStaticWidth, term.naf.data());
-    top = std::max(top, top_digit(term.naf));
+    detail::naf_digits(static_scalars[i].to_bytes().data(), kStaticWidth, naf.data());
+    schedule.add_term(&tables_[i * kStaticEntries], naf);
   }
 
   std::vector<std::array<ProjectiveNiels, kDynamicEntries>> dynamic_tables(n_dynamic);
-  std::vector<Term<ProjectiveNiels>> dynamics(n_dynamic);
   for (std::size_t i = 0; i < n_dynamic; ++i) {
     const EdwardsPoint& p = dynamic_points[i].p_;
     const ProjectiveNiels twice = detail::to_niels(detail::dbl_extended(p));
@@ -99,19 +141,18 @@ Point VartimePrecomputedMsm::mul(std::span<const Scalar> static_scalars, std::sp
       acc = detail::to_extended(detail::add(acc, twice));
       dynamic_tables[i][j] = detail::to_niels(acc);
     }
-    dynamics[i].table = dynamic_tables[i].data();
-    detail::naf_digits(dynamic_scalars[i].to_bytes().data(), kDynamicWidth, dynamics[i].naf.data());
-    top = std::max(top, top_digit(dynamics[i].naf));
+    detail::naf_digits(dynamic_scalars[i].to_bytes().data(), kDynamicWidth, naf.data());
+    schedule.add_term(dynamic_tables[i].data(), naf);
   }
+  schedule.finish();
 
   EdwardsPoint acc;
+  const int top = schedule.top();
   if (top < 0) return Point(acc);
   detail::ProjectivePoint r = detail::to_projective(acc);
   for (int k = top;; --k) {
     detail::CompletedPoint t = detail::dbl(r);
-    const auto kk = static_cast<std::size_t>(k);
-    for (const auto& term : statics) add_digit(t, term, kk);
-    for (const auto& term : dynamics) add_digit(t, term, kk);
+    for (const Step& step : schedule.at(static_cast<std::size_t>(k))) apply(t, step);
     if (k == 0) return Point(detail::to_extended(t));
     r = detail::to_projective(t);
   }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#endif
+
 #include "quillmere-crypto/commit.hpp"
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/merlin.hpp"
@@ -15,6 +19,20 @@ namespace quillmere::crypto::rangeproof {
 namespace {
 
 using merlin::Transcript;
+
+// Marks a value computed from the witness as public from here on. The
+// constant-time check runs the prover under valgrind's memcheck with the value
+// and the blind marked undefined; what the proof publishes is marked defined
+// again where it is made, so that only the secret steps before it are checked.
+// Nothing happens outside valgrind.
+template <class T>
+void declassify(T& v) {
+#ifdef VALGRIND_MAKE_MEM_DEFINED
+  VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
+#else
+  (void)v;
+#endif
+}
 
 static_assert(PROOF_SIZE == 7 * 32 + ipp::ROUNDS * 64 + 2 * 32);
 
@@ -86,135 +104,168 @@ Proof serialize(const Parsed& p) {
 
 // ---- prover ----
 
-// The prover's secrets, wiped however the proof ends.
-struct Witness {
-  std::array<Scalar, BITS> a_L, s_L, s_R;
-  Scalar blind, alpha, rho, tau1, tau2;
+// One proof, step by step as the construction's transcript runs. The witness
+// (bits, blind and the random blinding values) is wiped however the proof ends.
+class Prover {
+ public:
+  Prover(Transcript& t, std::uint64_t value, const Scalar& blind)
+      : t_(t),
+        gens_(generator_table()),
+        blinding_(commit::generator_h_table()),
+        value_(value),
+        blind_(blind) {}
 
-  ~Witness() {
-    for (auto* v : {&a_L, &s_L, &s_R})
+  Prover(const Prover&) = delete;
+  Prover& operator=(const Prover&) = delete;
+
+  ~Prover() {
+    for (auto* v : {&a_L_, &s_L_, &s_R_, &l0_, &r0_, &r1_})
       for (Scalar& s : *v) s.wipe();
-    for (Scalar* s : {&blind, &alpha, &rho, &tau1, &tau2}) s->wipe();
+    for (Scalar* s : {&blind_, &alpha_, &rho_, &tau1_, &tau2_}) s->wipe();
+    value_ = 0;
   }
-};
 
-bool is_identity_encoding(const Bytes32& b) {
-  return b == Bytes32{};
-}
-
-std::optional<ProofWithCommitment> prove_on(Transcript& t, std::uint64_t value, const Scalar& blind) {
-  const GeneratorTable& gens = generator_table();
-  const Point& B_blinding = commit::generator_h();
-  const FixedBase& blinding = commit::generator_h_table();
-  const Scalar one = Scalar::from_u64(1);
-
-  Witness w;
-  w.blind = blind;
-  // The bits are read with shifts and masks only: no branch or index depends on them.
-  for (std::size_t i = 0; i < BITS; ++i) w.a_L[i] = Scalar::from_u64((value >> i) & 1u);
-
-  const Bytes32 V = Commitment::new_(value, blind);
-  domain_separator(t);
-  t.append_point("V", V);
-
-  w.alpha = Scalar::random();
-  w.rho = Scalar::random();
-  for (std::size_t i = 0; i < BITS; ++i) {
-    w.s_L[i] = Scalar::random();
-    w.s_R[i] = Scalar::random();
+  std::optional<ProofWithCommitment> run() {
+    commit_value();
+    commit_bits();
+    commit_polynomial();
+    if (!open_polynomial()) return std::nullopt;
+    if (!inner_product()) return std::nullopt;
+    // The construction would publish these too, but a verifier refuses them.
+    for (const Bytes32* b : {&p_.A, &p_.S, &p_.T1, &p_.T2})
+      if (*b == Bytes32{}) return std::nullopt;
+    return ProofWithCommitment{serialize(p_), V_};
   }
-  Parsed p;
-  // A = alpha·B_blinding + Σ a_L[i]·G[i] + a_R[i]·H[i] with a_R = a_L − 1, that is
-  // alpha·B_blinding + Σ (G[i] + H[i] where the bit is set) − Σ H[i]: a
-  // constant-time selection per bit instead of a product.
-  {
+
+ private:
+  void commit_value() {
+    // The bits are read with shifts and masks only: no branch or index depends on them.
+    for (std::size_t i = 0; i < BITS; ++i) a_L_[i] = Scalar::from_u64((value_ >> i) & 1u);
+    V_ = Commitment::new_(value_, blind_);
+    declassify(V_);
+    domain_separator(t_);
+    t_.append_point("V", V_);
+  }
+
+  // A = alpha·B_blinding + <a_L, G> + <a_R, H> and S = rho·B_blinding + <s_L, G> + <s_R, H>.
+  void commit_bits() {
+    alpha_ = Scalar::random();
+    rho_ = Scalar::random();
+    for (std::size_t i = 0; i < BITS; ++i) {
+      s_L_[i] = Scalar::random();
+      s_R_[i] = Scalar::random();
+    }
+    // With a_R = a_L − 1, <a_L, G> + <a_R, H> is the sum of G[i] + H[i] over the
+    // set bits minus the sum of all H[i]: a constant-time selection per bit
+    // instead of a product.
     Point bits = Point::identity();
     for (std::size_t i = 0; i < BITS; ++i) {
-      const auto bit = static_cast<std::uint8_t>((value >> i) & 1u);
-      bits += Point::conditional_select(Point::identity(), gens.G_plus_H[i], bit);
+      const auto bit = static_cast<std::uint8_t>((value_ >> i) & 1u);
+      bits += Point::conditional_select(Point::identity(), gens_.G_plus_H[i], bit);
     }
-    p.A = (blinding.mul(w.alpha) + bits - gens.H_sum).compress();
-  }
-  {
+    p_.A = (blinding_.mul(alpha_) + bits - gens_.H_sum).compress();
+
     std::vector<Scalar> scalars;
     std::vector<Point> points;
     scalars.reserve(2 * BITS + 1);
     points.reserve(2 * BITS + 1);
-    scalars.push_back(w.rho);
-    points.push_back(B_blinding);
-    scalars.insert(scalars.end(), w.s_L.begin(), w.s_L.end());
-    points.insert(points.end(), gens.G.begin(), gens.G.end());
-    scalars.insert(scalars.end(), w.s_R.begin(), w.s_R.end());
-    points.insert(points.end(), gens.H.begin(), gens.H.end());
-    p.S = Point::multiscalar_mul(scalars, points).compress();
+    scalars.push_back(rho_);
+    points.push_back(commit::generator_h());
+    scalars.insert(scalars.end(), s_L_.begin(), s_L_.end());
+    points.insert(points.end(), gens_.G.begin(), gens_.G.end());
+    scalars.insert(scalars.end(), s_R_.begin(), s_R_.end());
+    points.insert(points.end(), gens_.H.begin(), gens_.H.end());
+    p_.S = Point::multiscalar_mul(scalars, points).compress();
     for (Scalar& s : scalars) s.wipe();
-  }
-  t.append_point("A", p.A);
-  t.append_point("S", p.S);
-  const Scalar y = t.challenge_scalar("y");
-  const Scalar z = t.challenge_scalar("z");
-  const Scalar zz = z * z;
 
-  // l(X) = l0 + l1·X and r(X) = r0 + r1·X; t1 and t2 are the X and X² terms of <l, r>.
-  std::array<Scalar, BITS> l0, r0, r1;
-  {
+    declassify(p_.A);
+    declassify(p_.S);
+    t_.append_point("A", p_.A);
+    t_.append_point("S", p_.S);
+    y_ = t_.challenge_scalar("y");
+    z_ = t_.challenge_scalar("z");
+  }
+
+  // l(X) = l0 + s_L·X and r(X) = r0 + r1·X; T1 and T2 commit to the X and X²
+  // coefficients of <l(X), r(X)>.
+  void commit_polynomial() {
+    const Scalar one = Scalar::from_u64(1);
+    const Scalar zz = z_ * z_;
     Scalar exp_y = one, exp_2 = one;
     for (std::size_t i = 0; i < BITS; ++i) {
-      l0[i] = w.a_L[i] - z;
-      r0[i] = exp_y * (w.a_L[i] - one + z) + zz * exp_2;
-      r1[i] = exp_y * w.s_R[i];
-      exp_y *= y;
+      l0_[i] = a_L_[i] - z_;
+      r0_[i] = exp_y * (a_L_[i] - one + z_) + zz * exp_2;
+      r1_[i] = exp_y * s_R_[i];
+      exp_y *= y_;
       exp_2 += exp_2;
     }
-  }
-  Scalar t1, t2;
-  for (std::size_t i = 0; i < BITS; ++i) {
-    t1 += l0[i] * r1[i] + w.s_L[i] * r0[i];
-    t2 += w.s_L[i] * r1[i];
-  }
-  w.tau1 = Scalar::random();
-  w.tau2 = Scalar::random();
-  p.T1 = (Point::mul_base(t1) + blinding.mul(w.tau1)).compress();
-  p.T2 = (Point::mul_base(t2) + blinding.mul(w.tau2)).compress();
-  t1.wipe();
-  t2.wipe();
-  t.append_point("T_1", p.T1);
-  t.append_point("T_2", p.T2);
-  const Scalar x = t.challenge_scalar("x");
-  // A zero challenge would cancel every blinding factor.
-  if (x.is_zero()) return std::nullopt;
+    Scalar t1, t2;
+    for (std::size_t i = 0; i < BITS; ++i) {
+      t1 += l0_[i] * r1_[i] + s_L_[i] * r0_[i];
+      t2 += s_L_[i] * r1_[i];
+    }
+    tau1_ = Scalar::random();
+    tau2_ = Scalar::random();
+    p_.T1 = (Point::mul_base(t1) + blinding_.mul(tau1_)).compress();
+    p_.T2 = (Point::mul_base(t2) + blinding_.mul(tau2_)).compress();
+    t1.wipe();
+    t2.wipe();
 
-  // l = l(x), r = r(x): blinded by s_L and s_R, so that they could be revealed.
-  std::array<Scalar, BITS> l, r;
-  for (std::size_t i = 0; i < BITS; ++i) {
-    l[i] = l0[i] + w.s_L[i] * x;
-    r[i] = r0[i] + r1[i] * x;
-    l0[i].wipe();
-    r0[i].wipe();
-    r1[i].wipe();
+    declassify(p_.T1);
+    declassify(p_.T2);
+    t_.append_point("T_1", p_.T1);
+    t_.append_point("T_2", p_.T2);
+    x_ = t_.challenge_scalar("x");
   }
-  for (std::size_t i = 0; i < BITS; ++i) p.t_x += l[i] * r[i];
-  p.t_x_blinding = zz * w.blind + (w.tau1 + w.tau2 * x) * x;
-  p.e_blinding = w.alpha + w.rho * x;
-  t.append_scalar("t_x", p.t_x);
-  t.append_scalar("t_x_blinding", p.t_x_blinding);
-  t.append_scalar("e_blinding", p.e_blinding);
 
-  // The inner-product argument binds t_x through Q = w·B.
-  const Scalar w_challenge = t.challenge_scalar("w");
-  // H is scaled by y⁻ⁱ inside the argument rather than as points.
-  std::array<Scalar, BITS> h_factors;
-  const Scalar y_inv = y.invert();
-  h_factors[0] = one;
-  for (std::size_t i = 1; i < BITS; ++i) h_factors[i] = h_factors[i - 1] * y_inv;
-  auto ipp_proof = ipp::prove(t, w_challenge, h_factors, l, r);
-  if (!ipp_proof) return std::nullopt;
-  p.ipp = *ipp_proof;
+  // The evaluations at x and their blinding factors.
+  bool open_polynomial() {
+    // A zero challenge would cancel every blinding factor.
+    if (x_.is_zero()) return false;
+    for (std::size_t i = 0; i < BITS; ++i) {
+      l_[i] = l0_[i] + s_L_[i] * x_;
+      r_[i] = r0_[i] + r1_[i] * x_;
+    }
+    // Blinded by s_L and s_R, l(x) and r(x) could be published as they are.
+    declassify(l_);
+    declassify(r_);
+    for (std::size_t i = 0; i < BITS; ++i) p_.t_x += l_[i] * r_[i];
+    p_.t_x_blinding = z_ * z_ * blind_ + (tau1_ + tau2_ * x_) * x_;
+    p_.e_blinding = alpha_ + rho_ * x_;
+    declassify(p_.t_x_blinding);
+    declassify(p_.e_blinding);
+    t_.append_scalar("t_x", p_.t_x);
+    t_.append_scalar("t_x_blinding", p_.t_x_blinding);
+    t_.append_scalar("e_blinding", p_.e_blinding);
+    return true;
+  }
 
-  for (const Bytes32* b : {&p.A, &p.S, &p.T1, &p.T2})
-    if (is_identity_encoding(*b)) return std::nullopt;
-  return ProofWithCommitment{serialize(p), V};
-}
+  // <l, r> = t_x against G, H·y⁻ⁱ and Q = w·B.
+  bool inner_product() {
+    const Scalar w = t_.challenge_scalar("w");
+    std::array<Scalar, BITS> h_factors;
+    const Scalar y_inv = y_.invert();
+    h_factors[0] = Scalar::from_u64(1);
+    for (std::size_t i = 1; i < BITS; ++i) h_factors[i] = h_factors[i - 1] * y_inv;
+    auto proof = ipp::prove(t_, w, h_factors, l_, r_);
+    if (!proof) return false;
+    p_.ipp = *proof;
+    return true;
+  }
+
+  Transcript& t_;
+  const GeneratorTable& gens_;
+  const FixedBase& blinding_;
+  std::uint64_t value_;
+  Scalar blind_;
+  std::array<Scalar, BITS> a_L_, s_L_, s_R_;
+  Scalar alpha_, rho_, tau1_, tau2_;
+  std::array<Scalar, BITS> l0_, r0_, r1_;
+  std::array<Scalar, BITS> l_, r_;
+  Scalar y_, z_, x_;
+  Bytes32 V_{};
+  Parsed p_;
+};
 
 // ---- verifier ----
 
@@ -230,34 +281,43 @@ Scalar delta(const Scalar& y, const Scalar& z) {
   return (z - zz) * sum_y - zz * z * sum_2;
 }
 
-bool verify_on(Transcript& t, types::ByteView proof_bytes, const Bytes32& V) {
-  const auto parsed = parse(proof_bytes);
-  if (!parsed) return false;
-  const Parsed& p = *parsed;
+struct Challenges {
+  Scalar y, z, x, w;
+  ipp::VerificationScalars ipp;
+};
 
+// The prover's transcript replayed from the proof; nothing when a point that
+// must not be the identity is.
+std::optional<Challenges> replay(Transcript& t, const Parsed& p, const Bytes32& V) {
+  Challenges ch;
   domain_separator(t);
   // A commitment to zero with a zero blind is allowed, as the construction does.
   t.append_point("V", V);
-  if (!t.validate_and_append_point("A", p.A) || !t.validate_and_append_point("S", p.S)) return false;
-  const Scalar y = t.challenge_scalar("y");
-  const Scalar z = t.challenge_scalar("z");
-  if (!t.validate_and_append_point("T_1", p.T1) || !t.validate_and_append_point("T_2", p.T2)) return false;
-  const Scalar x = t.challenge_scalar("x");
+  if (!t.validate_and_append_point("A", p.A) || !t.validate_and_append_point("S", p.S)) return std::nullopt;
+  ch.y = t.challenge_scalar("y");
+  ch.z = t.challenge_scalar("z");
+  if (!t.validate_and_append_point("T_1", p.T1) || !t.validate_and_append_point("T_2", p.T2))
+    return std::nullopt;
+  ch.x = t.challenge_scalar("x");
   t.append_scalar("t_x", p.t_x);
   t.append_scalar("t_x_blinding", p.t_x_blinding);
   t.append_scalar("e_blinding", p.e_blinding);
-  const Scalar w = t.challenge_scalar("w");
-  const auto vs = ipp::verification_scalars(t, p.ipp);
-  if (!vs) return false;
+  ch.w = t.challenge_scalar("w");
+  auto ipp_scalars = ipp::verification_scalars(t, p.ipp);
+  if (!ipp_scalars) return std::nullopt;
+  ch.ipp = *ipp_scalars;
+  return ch;
+}
 
-  // Both checks, the polynomial one weighted by a random c, as one product that
-  // must be the identity.
+// The polynomial check, weighted by a random c, and the inner-product check as
+// one product that must be the identity.
+bool check(const Parsed& p, const Bytes32& V, const Challenges& ch) {
   const Scalar c = Scalar::random();
+  const Scalar& x = ch.x;
+  const Scalar& z = ch.z;
   const Scalar zz = z * z;
   const Scalar& a = p.ipp.a;
   const Scalar& b = p.ipp.b;
-
-  const Scalar y_inv = y.invert();
 
   // The proof's own points, then the fixed ones through their precomputed tables.
   std::vector<Scalar> scalars;
@@ -275,22 +335,30 @@ bool verify_on(Transcript& t, types::ByteView proof_bytes, const Bytes32& V) {
       !add_encoded(c * x * x, p.T2) || !add_encoded(c * zz, V))
     return false;
   for (std::size_t k = 0; k < ipp::ROUNDS; ++k) {
-    if (!add_encoded(vs->u_sq[k], p.ipp.L[k]) || !add_encoded(vs->u_inv_sq[k], p.ipp.R[k])) return false;
+    if (!add_encoded(ch.ipp.u_sq[k], p.ipp.L[k]) || !add_encoded(ch.ipp.u_inv_sq[k], p.ipp.R[k]))
+      return false;
   }
 
-  const GeneratorTable& gens = generator_table();
   std::vector<Scalar> fixed(GeneratorTable::MSM_SIZE);
   fixed[GeneratorTable::MSM_B_BLINDING] = -p.e_blinding - c * p.t_x_blinding;
-  fixed[GeneratorTable::MSM_B] = w * (p.t_x - a * b) + c * (delta(y, z) - p.t_x);
+  fixed[GeneratorTable::MSM_B] = ch.w * (p.t_x - a * b) + c * (delta(ch.y, z) - p.t_x);
   const Scalar minus_z = -z;
+  const Scalar y_inv = ch.y.invert();
   Scalar exp_y_inv = Scalar::from_u64(1), exp_2 = Scalar::from_u64(1);
   for (std::size_t i = 0; i < BITS; ++i) {
-    fixed[GeneratorTable::MSM_G + i] = minus_z - a * vs->s[i];
-    fixed[GeneratorTable::MSM_H + i] = z + exp_y_inv * (zz * exp_2 - b * vs->s[BITS - 1 - i]);
+    fixed[GeneratorTable::MSM_G + i] = minus_z - a * ch.ipp.s[i];
+    fixed[GeneratorTable::MSM_H + i] = z + exp_y_inv * (zz * exp_2 - b * ch.ipp.s[BITS - 1 - i]);
     exp_y_inv *= y_inv;
     exp_2 += exp_2;
   }
-  return gens.msm.mul(fixed, scalars, points).is_identity();
+  return generator_table().msm.mul(fixed, scalars, points).is_identity();
+}
+
+bool verify_on(Transcript& t, types::ByteView proof_bytes, const Bytes32& V) {
+  const auto parsed = parse(proof_bytes);
+  if (!parsed) return false;
+  const auto challenges = replay(t, *parsed, V);
+  return challenges && check(*parsed, V, *challenges);
 }
 
 }  // namespace
@@ -298,7 +366,7 @@ bool verify_on(Transcript& t, types::ByteView proof_bytes, const Bytes32& V) {
 std::optional<ProofWithCommitment> prove(std::uint64_t value, const Scalar& blind, types::ByteView chain_id) {
   Transcript t(labels::RANGEPROOF_TRANSCRIPT);
   t.append_message(labels::RANGEPROOF_CTX, chain_id);
-  return prove_on(t, value, blind);
+  return Prover(t, value, blind).run();
 }
 
 bool verify(types::ByteView proof, const Bytes32& commitment, types::ByteView chain_id) {
@@ -312,7 +380,7 @@ namespace detail {
 std::optional<ProofWithCommitment> prove_with_transcript(std::uint64_t value, const Scalar& blind,
                                                          std::string_view transcript_label) {
   Transcript t(transcript_label);
-  return prove_on(t, value, blind);
+  return Prover(t, value, blind).run();
 }
 
 bool verify_with_transcript(types::ByteView proof, const Bytes32& commitment,

@@ -21,12 +21,8 @@ namespace {
 const ByteView kChain = as_bytes(labels::CHAIN_DEVNET);
 
 struct FailingRandomSource {
-  FailingRandomSource() {
-    quillmere::crypto::testing::fail_random_source(true);
-  }
-  ~FailingRandomSource() {
-    quillmere::crypto::testing::fail_random_source(false);
-  }
+  FailingRandomSource() { quillmere::crypto::testing::fail_random_source(true); }
+  ~FailingRandomSource() { quillmere::crypto::testing::fail_random_source(false); }
 };
 
 WalletKeys wallet(std::uint8_t n) {
@@ -40,46 +36,41 @@ Bytes memo_bytes(std::string_view s) {
   return Bytes(v.begin(), v.end());
 }
 
-ScanCandidate candidate_of(const Output &o) {
+ScanCandidate candidate_of(const Output& o) {
   return {o.commit, o.ephemeral_pk, o.output_pk, o.view_tag, o.payload};
 }
 
 // The payload plaintext as the recipient reads it: value, blind bytes, 64 memo
 // bytes.
-Bytes plaintext(std::uint64_t value, const Bytes32 &blind, const Bytes &memo) {
+Bytes plaintext(std::uint64_t value, const Bytes32& blind, const Bytes& memo) {
   Bytes pt(104, 0);
   const auto v = quillmere::types::u64_le(value);
   std::copy(v.begin(), v.end(), pt.begin());
   std::copy(blind.begin(), blind.end(), pt.begin() + 8);
-  std::copy_n(memo.begin(), std::min<std::size_t>(memo.size(), 64),
-              pt.begin() + 40);
+  std::copy_n(memo.begin(), std::min<std::size_t>(memo.size(), 64), pt.begin() + 40);
   return pt;
 }
 
 // Encrypts `pt` as the payload of `c` under the keys that `vk` derives for it,
 // so a test can put any plaintext behind a tag that authenticates.
-Bytes reseal(const ViewKey &vk, const ScanCandidate &c, const Bytes &pt) {
-  const auto R =
-      Point::decompress(std::span<const std::uint8_t, 32>(c.ephemeral_pk));
+Bytes reseal(const ViewKey& vk, const ScanCandidate& c, const Bytes& pt) {
+  const auto R = Point::decompress(std::span<const std::uint8_t, 32>(c.ephemeral_pk));
   EXPECT_TRUE(R);
-  const Bytes32 shared =
-      hash_multi(labels::STEALTH_SHARED, {(vk.scan_secret * *R).compress()});
+  const Bytes32 shared = hash_multi(labels::STEALTH_SHARED, {(vk.scan_secret * *R).compress()});
   const Bytes32 key = hash_multi(labels::STEALTH_AEAD, {shared});
   const Bytes32 nonce = hash_multi(labels::STEALTH_NONCE, {shared});
   Bytes out(pt.size() + 16);
   unsigned long long n = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(out.data(), &n, pt.data(),
-                                             pt.size(), nullptr, 0, nullptr,
+  crypto_aead_xchacha20poly1305_ietf_encrypt(out.data(), &n, pt.data(), pt.size(), nullptr, 0, nullptr,
                                              nonce.data(), key.data());
   return out;
 }
 
 class StealthOutput : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     alice_ = new WalletKeys(wallet(1));
-    auto made = stealth::create_output(alice_->address(), 123'456'789,
-                                       memo_bytes("lunch money"), kChain);
+    auto made = stealth::create_output(alice_->address(), 123'456'789, memo_bytes("lunch money"), kChain);
     ASSERT_TRUE(made.ok());
     made_ = new stealth::CreatedOutput(std::move(made.value()));
   }
@@ -87,17 +78,17 @@ protected:
     delete made_;
     delete alice_;
   }
-  static const Output &out() { return made_->output; }
+  static const Output& out() { return made_->output; }
   static ViewKey alice_view() { return alice_->view_key(); }
   static Bytes32 alice_blind() { return made_->blind.to_bytes(); }
 
-  static WalletKeys *alice_;
-  static stealth::CreatedOutput *made_;
+  static WalletKeys* alice_;
+  static stealth::CreatedOutput* made_;
 };
-WalletKeys *StealthOutput::alice_ = nullptr;
-stealth::CreatedOutput *StealthOutput::made_ = nullptr;
+WalletKeys* StealthOutput::alice_ = nullptr;
+stealth::CreatedOutput* StealthOutput::made_ = nullptr;
 
-} // namespace
+}  // namespace
 
 TEST_F(StealthOutput, HasTheFixedLayoutAndValidProofAndSignature) {
   EXPECT_EQ(made_->value, 123'456'789u);
@@ -110,22 +101,16 @@ TEST_F(StealthOutput, HasTheFixedLayoutAndValidProofAndSignature) {
   const Bytes cb = out().commitment_bytes();
   ASSERT_EQ(cb.size(), 890u);
   EXPECT_EQ(cb[0], 0);
-  EXPECT_TRUE(
-      std::equal(out().commit.begin(), out().commit.end(), cb.begin() + 1));
-  EXPECT_TRUE(std::equal(out().ephemeral_pk.begin(), out().ephemeral_pk.end(),
-                         cb.begin() + 33));
-  EXPECT_TRUE(std::equal(out().output_pk.begin(), out().output_pk.end(),
-                         cb.begin() + 65));
+  EXPECT_TRUE(std::equal(out().commit.begin(), out().commit.end(), cb.begin() + 1));
+  EXPECT_TRUE(std::equal(out().ephemeral_pk.begin(), out().ephemeral_pk.end(), cb.begin() + 33));
+  EXPECT_TRUE(std::equal(out().output_pk.begin(), out().output_pk.end(), cb.begin() + 65));
   EXPECT_EQ(cb[97], out().view_tag);
-  EXPECT_TRUE(std::equal(out().range_proof.begin(), out().range_proof.end(),
-                         cb.begin() + 98));
-  EXPECT_TRUE(
-      std::equal(out().payload.begin(), out().payload.end(), cb.begin() + 770));
+  EXPECT_TRUE(std::equal(out().range_proof.begin(), out().range_proof.end(), cb.begin() + 98));
+  EXPECT_TRUE(std::equal(out().payload.begin(), out().payload.end(), cb.begin() + 770));
   EXPECT_EQ(out().signing_message(), hash_multi(labels::OUTPUT_SIG, {cb}));
 
   EXPECT_TRUE(rangeproof::verify(out().range_proof, out().commit, kChain));
-  EXPECT_TRUE(schnorr::verify(out().sender_sig, Point::base(),
-                              out().ephemeral_pk, out().signing_message()));
+  EXPECT_TRUE(schnorr::verify(out().sender_sig, Point::base(), out().ephemeral_pk, out().signing_message()));
 }
 
 TEST_F(StealthOutput, CoinbaseFeatureIsTheFirstCommittedByte) {
@@ -143,49 +128,39 @@ TEST_F(StealthOutput, IsFoundByTheRecipientsViewKey) {
   EXPECT_EQ(found->memo, "lunch money");
   EXPECT_EQ(found->commit, out().commit);
   EXPECT_EQ(found->output_pk, out().output_pk);
-  const auto B = Point::decompress(
-      std::span<const std::uint8_t, 32>(alice_->address().spend_pk));
-  EXPECT_EQ((Point::mul_base(found->key_offset) + *B).compress(),
-            out().output_pk);
+  const auto B = Point::decompress(std::span<const std::uint8_t, 32>(alice_->address().spend_pk));
+  EXPECT_EQ((Point::mul_base(found->key_offset) + *B).compress(), out().output_pk);
   // The owner's one-time secret opens the output key.
-  EXPECT_EQ(
-      Point::mul_base(alice_->spend_secret + found->key_offset).compress(),
-      out().output_pk);
+  EXPECT_EQ(Point::mul_base(alice_->spend_secret + found->key_offset).compress(), out().output_pk);
 }
 
 TEST_F(StealthOutput, IsNotFoundByOtherWallets) {
   for (std::uint8_t n = 2; n < 8; ++n) {
-    EXPECT_FALSE(
-        stealth::scan_candidate(wallet(n).view_key(), candidate_of(out())))
-        << int(n);
+    EXPECT_FALSE(stealth::scan_candidate(wallet(n).view_key(), candidate_of(out()))) << int(n);
   }
   // Alice's scan secret with someone else's spend key fails at the output key.
   ViewKey mixed = alice_view();
   mixed.spend_pk = wallet(2).address().spend_pk;
   EXPECT_FALSE(stealth::scan_candidate(mixed, candidate_of(out())));
-  mixed.spend_pk.fill(0xff); // not a point
+  mixed.spend_pk.fill(0xff);  // not a point
   EXPECT_FALSE(stealth::scan_candidate(mixed, candidate_of(out())));
 }
 
 TEST_F(StealthOutput, AnySingleFieldTamperHidesIt) {
-  const std::pair<const char *, std::function<void(ScanCandidate &)>>
-      tampers[] = {
-          {"payload first byte", [](ScanCandidate &c) { c.payload[0] ^= 1; }},
-          {"payload memo byte",
-           [](ScanCandidate &c) { c.payload[60] ^= 0x80; }},
-          {"payload tag byte", [](ScanCandidate &c) { c.payload.back() ^= 1; }},
-          {"payload truncated", [](ScanCandidate &c) { c.payload.pop_back(); }},
-          {"payload extended",
-           [](ScanCandidate &c) { c.payload.push_back(0); }},
-          {"commit", [](ScanCandidate &c) { c.commit[5] ^= 1; }},
-          {"ephemeral_pk", [](ScanCandidate &c) { c.ephemeral_pk[0] ^= 2; }},
-          {"ephemeral_pk high bit",
-           [](ScanCandidate &c) { c.ephemeral_pk[31] ^= 0x80; }},
-          {"output_pk", [](ScanCandidate &c) { c.output_pk[17] ^= 1; }},
-          {"view_tag", [](ScanCandidate &c) { c.view_tag ^= 1; }},
-      };
+  const std::pair<const char*, std::function<void(ScanCandidate&)>> tampers[] = {
+      {"payload first byte", [](ScanCandidate& c) { c.payload[0] ^= 1; }},
+      {"payload memo byte", [](ScanCandidate& c) { c.payload[60] ^= 0x80; }},
+      {"payload tag byte", [](ScanCandidate& c) { c.payload.back() ^= 1; }},
+      {"payload truncated", [](ScanCandidate& c) { c.payload.pop_back(); }},
+      {"payload extended", [](ScanCandidate& c) { c.payload.push_back(0); }},
+      {"commit", [](ScanCandidate& c) { c.commit[5] ^= 1; }},
+      {"ephemeral_pk", [](ScanCandidate& c) { c.ephemeral_pk[0] ^= 2; }},
+      {"ephemeral_pk high bit", [](ScanCandidate& c) { c.ephemeral_pk[31] ^= 0x80; }},
+      {"output_pk", [](ScanCandidate& c) { c.output_pk[17] ^= 1; }},
+      {"view_tag", [](ScanCandidate& c) { c.view_tag ^= 1; }},
+  };
   ASSERT_TRUE(stealth::scan_candidate(alice_view(), candidate_of(out())));
-  for (const auto &[name, tamper] : tampers) {
+  for (const auto& [name, tamper] : tampers) {
     ScanCandidate c = candidate_of(out());
     tamper(c);
     EXPECT_FALSE(stealth::scan_candidate(alice_view(), c)) << name;
@@ -195,8 +170,7 @@ TEST_F(StealthOutput, AnySingleFieldTamperHidesIt) {
 TEST_F(StealthOutput, PayloadMustAuthenticateAndHoldExactly104Bytes) {
   const ViewKey vk = alice_view();
   const ScanCandidate base = candidate_of(out());
-  const Bytes good_pt =
-      plaintext(123'456'789, alice_blind(), memo_bytes("resealed"));
+  const Bytes good_pt = plaintext(123'456'789, alice_blind(), memo_bytes("resealed"));
   {
     // Control: the test's own sealing is the one the scanner opens.
     ScanCandidate c = base;
@@ -205,13 +179,12 @@ TEST_F(StealthOutput, PayloadMustAuthenticateAndHoldExactly104Bytes) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->memo, "resealed");
   }
-  const std::pair<const char *, Bytes> payloads[] = {
+  const std::pair<const char*, Bytes> payloads[] = {
       {"empty", Bytes{}},
       {"15 bytes", Bytes(15, 0)},
       {"16 bytes, not a tag", Bytes(16, 0)},
       {"tag of an empty plaintext", reseal(vk, base, Bytes{})},
-      {"103-byte plaintext",
-       reseal(vk, base, Bytes(good_pt.begin(), good_pt.end() - 1))},
+      {"103-byte plaintext", reseal(vk, base, Bytes(good_pt.begin(), good_pt.end() - 1))},
       {"105-byte plaintext", reseal(vk, base,
                                     [&] {
                                       Bytes p = good_pt;
@@ -219,7 +192,7 @@ TEST_F(StealthOutput, PayloadMustAuthenticateAndHoldExactly104Bytes) {
                                       return p;
                                     }())},
   };
-  for (const auto &[name, payload] : payloads) {
+  for (const auto& [name, payload] : payloads) {
     ScanCandidate c = base;
     c.payload = payload;
     EXPECT_FALSE(stealth::scan_candidate(vk, c)) << name;
@@ -234,10 +207,9 @@ TEST_F(StealthOutput, PayloadMustOpenTheCommitmentWithACanonicalBlind) {
   EXPECT_FALSE(stealth::scan_candidate(vk, c)) << "value off by one";
 
   // blind + ℓ names the same scalar but is not its canonical form.
-  const std::uint8_t order[32] = {
-      0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
-      0xa2, 0xde, 0xf9, 0xde, 0x14, 0,    0,    0,    0,    0,    0,
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0x10};
+  const std::uint8_t order[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
+                                  0xa2, 0xde, 0xf9, 0xde, 0x14, 0,    0,    0,    0,    0,    0,
+                                  0,    0,    0,    0,    0,    0,    0,    0,    0,    0x10};
   Bytes32 wide_blind = alice_blind();
   unsigned carry = 0;
   for (std::size_t i = 0; i < 32; ++i) {
@@ -262,17 +234,17 @@ TEST_F(StealthOutput, MemoBytesAreReadAsLossyUtf8AndTrailingNulsDropped) {
        "x"},
       {{0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},
       {{0xFF, 'a'}, fffd + "a"},
-      {{0xE2, 0x82, 'a'}, fffd + "a"}, // truncated sequence: one replacement
+      {{0xE2, 0x82, 'a'}, fffd + "a"},  // truncated sequence: one replacement
       {{0xF0, 0x9F, 0x98, 'a'}, fffd + "a"},
-      {{0xE2, 0x82}, fffd},                     // broken by the zero fill
-      {{0xC0, 0x80}, fffd + fffd},              // overlong lead
-      {{0xE0, 0x80, 0x80}, fffd + fffd + fffd}, // overlong
-      {{0xED, 0xA0, 0x80}, fffd + fffd + fffd}, // surrogate
-      {{0xF4, 0x90, 0x80, 0x80}, fffd + fffd + fffd + fffd}, // above U+10FFFF
+      {{0xE2, 0x82}, fffd},                                   // broken by the zero fill
+      {{0xC0, 0x80}, fffd + fffd},                            // overlong lead
+      {{0xE0, 0x80, 0x80}, fffd + fffd + fffd},               // overlong
+      {{0xED, 0xA0, 0x80}, fffd + fffd + fffd},               // surrogate
+      {{0xF4, 0x90, 0x80, 0x80}, fffd + fffd + fffd + fffd},  // above U+10FFFF
       {{0xF5, 'a'}, fffd + "a"},
       {{0x80, 0xBF}, fffd + fffd},
   };
-  for (const auto &[memo, expected] : cases) {
+  for (const auto& [memo, expected] : cases) {
     ScanCandidate c = candidate_of(out());
     c.payload = reseal(vk, c, plaintext(123'456'789, alice_blind(), memo));
     const auto found = stealth::scan_candidate(vk, c);
@@ -283,24 +255,21 @@ TEST_F(StealthOutput, MemoBytesAreReadAsLossyUtf8AndTrailingNulsDropped) {
 
 TEST(CreateOutput, MemoIsCutToSixtyFourBytesAndValueZeroWorks) {
   const WalletKeys bob = wallet(9);
-  const std::string euro_cut =
-      std::string(63, 'a') + "\xE2\x82\xAC"; // the 64th byte starts "€"
+  const std::string euro_cut = std::string(63, 'a') + "\xE2\x82\xAC";  // the 64th byte starts "€"
   const struct {
-    const char *name;
+    const char* name;
     std::uint64_t value;
     Bytes memo;
     std::string expected;
   } cases[] = {
       {"70 bytes", 1, Bytes(70, 'z'), std::string(64, 'z')},
       {"empty, value 0", 0, {}, ""},
-      {"cut inside a character", UINT64_MAX, memo_bytes(euro_cut),
-       std::string(63, 'a') + "\xEF\xBF\xBD"},
+      {"cut inside a character", UINT64_MAX, memo_bytes(euro_cut), std::string(63, 'a') + "\xEF\xBF\xBD"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     auto made = stealth::create_output(bob.address(), c.value, c.memo, kChain);
     ASSERT_TRUE(made.ok()) << c.name;
-    const auto found =
-        stealth::scan_candidate(bob.view_key(), candidate_of(made->output));
+    const auto found = stealth::scan_candidate(bob.view_key(), candidate_of(made->output));
     ASSERT_TRUE(found) << c.name;
     EXPECT_EQ(found->value, c.value) << c.name;
     EXPECT_EQ(found->blind, made->blind) << c.name;
@@ -316,7 +285,7 @@ TEST(CreateOutput, RejectsAddressKeysThatAreNotPoints) {
   bad_spend.spend_pk = not_a_point;
   Address bad_scan = good;
   bad_scan.scan_pk = not_a_point;
-  for (const Address &a : {bad_spend, bad_scan}) {
+  for (const Address& a : {bad_spend, bad_scan}) {
     auto r = stealth::create_output(a, 1, {}, kChain);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), CryptoError::MalformedAddress);
@@ -332,26 +301,18 @@ TEST(CreateOutput, FailingRandomSourceIsEncryptionFailed) {
 
 TEST(CreateOutput, WithFeaturesKeepsTheKind) {
   const WalletKeys w = wallet(4);
-  auto made = stealth::create_output_with_features(w.address(), 50, {}, kChain,
-                                                   Features::Coinbase);
+  auto made = stealth::create_output_with_features(w.address(), 50, {}, kChain, Features::Coinbase);
   ASSERT_TRUE(made.ok());
   EXPECT_EQ(made->output.features, Features::Coinbase);
-  EXPECT_TRUE(schnorr::verify(made->output.sender_sig, Point::base(),
-                              made->output.ephemeral_pk,
+  EXPECT_TRUE(schnorr::verify(made->output.sender_sig, Point::base(), made->output.ephemeral_pk,
                               made->output.signing_message()));
-  EXPECT_TRUE(
-      stealth::scan_candidate(w.view_key(), candidate_of(made->output)));
+  EXPECT_TRUE(stealth::scan_candidate(w.view_key(), candidate_of(made->output)));
 }
 
 TEST(TrimMemo, DropsTrailingNulsOnly) {
   using namespace std::string_literals;
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},
-      {"\0\0"s, ""},
-      {"abc\0\0"s, "abc"},
-      {"\0a\0b\0"s, "\0a\0b"s},
-      {"no nul", "no nul"},
+      {"", ""}, {"\0\0"s, ""}, {"abc\0\0"s, "abc"}, {"\0a\0b\0"s, "\0a\0b"s}, {"no nul", "no nul"},
   };
-  for (const auto &[in, out] : cases)
-    EXPECT_EQ(stealth::trim_memo(in), out);
+  for (const auto& [in, out] : cases) EXPECT_EQ(stealth::trim_memo(in), out);
 }

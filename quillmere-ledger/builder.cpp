@@ -61,8 +61,8 @@ types::Result<Transaction, BuildError> build_transfer(const std::vector<Spendabl
     if (!checked_add(have, in.value)) return types::Err{BuildError::AmountOverflow{}};
   }
   std::uint64_t need = 0;
-  for (const auto& spec : outputs) {
-    if (!checked_add(need, spec.amount)) return types::Err{BuildError::AmountOverflow{}};
+  for (const auto& request : outputs) {
+    if (!checked_add(need, request.amount)) return types::Err{BuildError::AmountOverflow{}};
   }
   if (!checked_add(need, fee)) return types::Err{BuildError::AmountOverflow{}};
   if (have < need) return types::Err{BuildError::InsufficientFunds{have, need}};
@@ -72,8 +72,8 @@ types::Result<Transaction, BuildError> build_transfer(const std::vector<Spendabl
   tx.version = 2;
   tx.outputs.reserve(outputs.size() + 1);
   Scalar output_blinds;
-  for (const auto& spec : outputs) {
-    auto made = crypto::stealth::create_output(spec.address, spec.amount, spec.memo, chain);
+  for (const auto& request : outputs) {
+    auto made = crypto::stealth::create_output(request.address, request.amount, request.memo, chain);
     if (!made) return types::Err{BuildError::OutputFailed{}};
     output_blinds += made->blind;
     tx.outputs.push_back(std::move(made->output));

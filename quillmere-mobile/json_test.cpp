@@ -10,14 +10,15 @@
 namespace quillmere::mobile::json {
 namespace {
 
-// Hands the text out in pieces of `step` bytes, then optionally fails.
+// Hands the text out in pieces of `step` bytes, then ends or fails.
 class PiecesSource final : public Source {
  public:
-  PiecesSource(std::string_view text, std::size_t step, std::optional<ReadError> fail = {})
-      : text_(text), step_(step), fail_(std::move(fail)) {}
+  PiecesSource(std::string_view text, std::size_t step) : text_(text), step_(step) {}
+  PiecesSource(std::string_view text, std::size_t step, ReadError failure)
+      : text_(text), step_(step), fails_(true), failure_(std::move(failure)) {}
   types::Result<std::string_view, ReadError> next() override {
     if (text_.empty()) {
-      if (fail_) return types::Err{*fail_};
+      if (fails_) return types::Err{failure_};
       return std::string_view();
     }
     auto piece = text_.substr(0, step_);
@@ -28,7 +29,8 @@ class PiecesSource final : public Source {
  private:
   std::string_view text_;
   std::size_t step_;
-  std::optional<ReadError> fail_;
+  bool fails_ = false;
+  ReadError failure_;
 };
 
 std::string error_of(std::string_view text) {

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <limits>
+#include <span>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -10,23 +12,36 @@ namespace quillmere::wallet {
 
 namespace {
 
-// The candidate of an entry, or nothing when a field does not decode.
-std::optional<crypto::ScanCandidate> decode_entry(const ScanEntry& e) {
-  auto commit = types::from_hex_fixed<32>(e.commit);
-  if (!commit) return std::nullopt;
-  auto ephemeral = types::from_hex_fixed<32>(e.ephemeral_pk);
-  if (!ephemeral) return std::nullopt;
-  auto output_pk = types::from_hex_fixed<32>(e.output_pk);
-  if (!output_pk) return std::nullopt;
-  auto payload = types::from_hex(e.payload);
-  if (!payload) return std::nullopt;
-  crypto::ScanCandidate c;
-  c.commit = *commit;
-  c.ephemeral_pk = *ephemeral;
-  c.output_pk = *output_pk;
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Two digits per byte, either case, no trimming; `text` must fill `out` exactly.
+bool decode_hex_into(std::string_view text, std::span<std::uint8_t> out) {
+  if (text.size() != 2 * out.size()) return false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int hi = hex_digit(text[2 * i]);
+    const int lo = hex_digit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = static_cast<std::uint8_t>((hi << 4) | lo);
+  }
+  return true;
+}
+
+// Fills the candidate from an entry, reusing its payload buffer (this runs
+// for every output on the chain). False when a field does not decode.
+bool decode_entry(const ScanEntry& e, crypto::ScanCandidate& c) {
+  if (!decode_hex_into(e.commit, c.commit) || !decode_hex_into(e.ephemeral_pk, c.ephemeral_pk) ||
+      !decode_hex_into(e.output_pk, c.output_pk) || e.payload.size() % 2 != 0) {
+    return false;
+  }
+  c.payload.resize(e.payload.size() / 2);
+  if (!decode_hex_into(e.payload, c.payload)) return false;
   c.view_tag = e.view_tag;
-  c.payload = std::move(*payload);
-  return c;
+  return true;
 }
 
 bool intersects(const CommitSet& a, const CommitSet& b) {
@@ -81,11 +96,11 @@ Result<std::uint32_t, WalletError> Wallet::ingest_scan_page(std::span<const Scan
   CommitSet added;
   std::vector<HistoryEntry> fresh;
   std::uint32_t found = 0;
+  crypto::ScanCandidate candidate;
   for (const auto& entry : entries) {
-    auto candidate = decode_entry(entry);
-    if (!candidate) continue;
-    if (owned_before.count(candidate->commit) != 0 || added.count(candidate->commit) != 0) continue;
-    auto hit = crypto::stealth::scan_candidate(view, *candidate);
+    if (!decode_entry(entry, candidate)) continue;
+    if (owned_before.count(candidate.commit) != 0 || added.count(candidate.commit) != 0) continue;
+    auto hit = crypto::stealth::scan_candidate(view, candidate);
     if (!hit) continue;
 
     OwnedOutput out;

@@ -221,8 +221,9 @@ TEST_F(ScanTest, HistoryOrderAfterAPage) {
     h.direction = d;
     return h;
   };
-  wallet->history = {at("h5a", 5), pending_send("p1", {commit_of(1)}), at("h9", 9), at("h5b", 5),
-                     pending_send("p2", {commit_of(2)}), at("mined-pending", std::nullopt, Direction::Mined)};
+  wallet->history = {
+      at("h5a", 5), pending_send("p1", {commit_of(1)}), at("h9", 9),
+      at("h5b", 5), pending_send("p2", {commit_of(2)}), at("mined-pending", std::nullopt, Direction::Mined)};
   ingest({entry_for(*own_42, 7)}, {to_hex(commit_of(2))}, 60);
 
   std::vector<std::string> order;

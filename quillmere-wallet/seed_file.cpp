@@ -75,7 +75,8 @@ int hex_value(char c) {
 }
 
 Result<SecretBuffer, WalletError> decode_plain_seed(std::string_view digits) {
-  if (digits.size() % 2 != 0) return Err{WalletError::context("seed file is not hex", "odd number of digits")};
+  if (digits.size() % 2 != 0)
+    return Err{WalletError::context("seed file is not hex", "odd number of digits")};
   SecretBuffer seed(digits.size() / 2);
   for (std::size_t i = 0; i < seed.size(); ++i) {
     const int hi = hex_value(digits[2 * i]);

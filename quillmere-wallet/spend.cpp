@@ -31,8 +31,8 @@ std::uint64_t Balances::total() const {
 Result<crypto::Scalar, WalletError> scalar_from_hex(std::string_view text) {
   auto bytes = types::from_hex(text);
   if (!bytes) {
-    return Err{WalletError::context("bad scalar hex", text.size() % 2 != 0 ? "odd number of digits"
-                                                                           : "invalid hexadecimal character")};
+    return Err{WalletError::context(
+        "bad scalar hex", text.size() % 2 != 0 ? "odd number of digits" : "invalid hexadecimal character")};
   }
   if (bytes->size() != 32) return Err{WalletError::plain("scalar must be 32 bytes")};
   auto scalar = crypto::Scalar::from_canonical_bytes(types::ByteView(*bytes));
@@ -105,11 +105,11 @@ Result<ledger::Transaction, WalletError> Wallet::create_payment_at(const crypto:
   if (amount > U64_MAX - fee) return Err{WalletError::plain("amount overflow")};
   auto inputs = select_coins_at(amount + fee, tip, maturity);
   if (!inputs) return Err{inputs.error()};
-  ledger::OutputSpec spec;
-  spec.memo.assign(memo.begin(), memo.end());
-  spec.address = to;
-  spec.amount = amount;
-  auto tx = ledger::builder::build_transfer(*inputs, {spec}, fee, address(), 0, chain_id(network));
+  ledger::OutputSpec request;
+  request.memo.assign(memo.begin(), memo.end());
+  request.address = to;
+  request.amount = amount;
+  auto tx = ledger::builder::build_transfer(*inputs, {request}, fee, address(), 0, chain_id(network));
   if (!tx) return Err{WalletError::lower(tx.error().to_string())};
   return std::move(*tx);
 }
@@ -122,8 +122,8 @@ Result<Unit, WalletError> Wallet::record_send_at(const ledger::Transaction& tx, 
     if (inputs.count(o.commit) != 0) o.spent = true;
   }
   const std::string txid = tx.txid().to_hex();
-  const bool known = std::any_of(history.begin(), history.end(),
-                                 [&](const HistoryEntry& h) { return h.txid == txid; });
+  const bool known =
+      std::any_of(history.begin(), history.end(), [&](const HistoryEntry& h) { return h.txid == txid; });
   if (!known) {
     HistoryEntry h;
     h.direction = Direction::Sent;

@@ -273,7 +273,8 @@ TEST_F(SpendTest, FailedRecordingKeepsTheChangeInMemory) {
 TEST_F(SpendTest, ReceiveSpendConfirmRoundTrip) {
   const WalletKeys mine = WalletKeys::from_seed(seed_of(10));
   const WalletKeys payee = WalletKeys::from_seed(seed_of(11));
-  auto opened = Wallet::restore_from_phrase(datadir / "w", Network::Devnet, "mobile.seed", mine.to_mnemonic(), 90);
+  auto opened =
+      Wallet::restore_from_phrase(datadir / "w", Network::Devnet, "mobile.seed", mine.to_mnemonic(), 90);
   ASSERT_TRUE(opened.ok()) << opened.error().message();
   Wallet& wallet = *opened;
   const std::string chain(chain_id(Network::Devnet));
@@ -319,8 +320,8 @@ TEST_F(SpendTest, ReceiveSpendConfirmRoundTrip) {
   }
   const auto& k = tx.kernels[0];
   const auto kmsg = k.signing_message();
-  EXPECT_TRUE(quillmere::crypto::schnorr::verify(k.excess_sig, quillmere::crypto::commit::generator_h(), k.excess,
-                                                 kmsg));
+  EXPECT_TRUE(quillmere::crypto::schnorr::verify(k.excess_sig, quillmere::crypto::commit::generator_h(),
+                                                 k.excess, kmsg));
   Point balance = Point::mul_base(Scalar::from_u64(fee));
   for (const auto& o : tx.outputs) balance += *Point::decompress(quillmere::types::ByteView(o.commit));
   for (const auto& in : tx.inputs) balance -= *Point::decompress(quillmere::types::ByteView(in.commit));

@@ -290,8 +290,8 @@ bool read_record(Cursor& c, Record& out) {
 }
 
 struct OutputFields {
-  static constexpr std::array<std::string_view, 8> names = {
-      "commit", "value", "blind_hex", "key_offset_hex", "memo", "height", "spent", "is_coinbase"};
+  static constexpr std::array<std::string_view, 8> names = {"commit", "value",  "blind_hex", "key_offset_hex",
+                                                            "memo",   "height", "spent",     "is_coinbase"};
   static constexpr std::uint32_t required = 0x7F;  // all but is_coinbase
   static constexpr std::size_t min_values = 7;
   static bool read(Cursor& c, OwnedOutput& o, std::size_t field) {

@@ -76,13 +76,21 @@ TEST(StateDocumentWrite, MatchesTheReferenceLayoutByteForByte) {
 TEST(StateDocumentWrite, IllFormedMemoBytesBecomeReplacementCharacters) {
   WalletFile f;
   HistoryEntry e;
-  e.memo = std::string("a\xFF" "b\xE2\x80", 5);  // a stray byte and a cut sequence
+  e.memo = std::string(
+      "a\xFF"
+      "b\xE2\x80",
+      5);  // a stray byte and a cut sequence
   f.history.push_back(e);
   const std::string doc = write_state_document(f);
-  EXPECT_NE(doc.find("\"memo\": \"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("\"memo\": \"a\xEF\xBF\xBD"
+                     "b\xEF\xBF\xBD\""),
+            std::string::npos)
+      << doc;
   auto back = read_state_document(doc);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->history[0].memo, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(back->history[0].memo,
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 TEST(StateDocumentRead, RoundTripsWhatItWrites) {
@@ -101,7 +109,9 @@ TEST(StateDocumentRead, UnreadableDocuments) {
   const std::string zeros32 = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
   const std::string zeros33 = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
   const std::string big32 = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,256]";
-  auto with_output = [](const std::string& output) { return "{\"outputs\": [" + output + "], \"scanned_to\": 1}"; };
+  auto with_output = [](const std::string& output) {
+    return "{\"outputs\": [" + output + "], \"scanned_to\": 1}";
+  };
   auto with_entry = [](const std::string& entry) {
     return "{\"outputs\": [], \"scanned_to\": 1, \"history\": [" + entry + "]}";
   };
@@ -158,8 +168,9 @@ TEST(StateDocumentRead, UnreadableDocuments) {
       {"direction object of two", entry_with_direction(R"({"sent": null, "mined": null})")},
       {"direction object unknown", entry_with_direction(R"({"bogus": null})")},
       {"direction empty object", entry_with_direction("{}")},
-      {"raw control character", "{\"outputs\": [], \"scanned_to\": 1, \"history\": [[\"sent\", 1, 0, \"a\x01\", "
-                                "null, \"t\", 0]]}"},
+      {"raw control character",
+       "{\"outputs\": [], \"scanned_to\": 1, \"history\": [[\"sent\", 1, 0, \"a\x01\", "
+       "null, \"t\", 0]]}"},
       {"lone surrogate in a memo", with_entry(R"(["sent", 1, 0, "\ud800", null, "t", 0])")},
       {"lone low surrogate", with_entry(R"(["sent", 1, 0, "\udc00x", null, "t", 0])")},
       {"bad escape", with_entry(R"(["sent", 1, 0, "\x41", null, "t", 0])")},
@@ -209,10 +220,11 @@ TEST(StateDocumentRead, ReadableDocuments) {
       "{\"outputs\": [{\"commit\": " + zeros32 +
       R"(, "value": 1, "blind_hex": "zz", "key_offset_hex": "", "memo": "\ud83d\ude00\/", "height": 2,)"
       R"( "spent": true, "unknown": [1]}, [)" +
-      zeros32 + R"(, 3, "b", "k", "", 4, false]], "scanned_to": 1, "history": [)"
-                R"({"direction": {"sent": null}, "amount": 1, "fee": 2, "memo": "", "txid": "t", "timestamp": 0},)"
-                R"( {"direction": "received", "amount": 1, "fee": 0, "memo": "", "height": null, "txid": "u",)"
-                R"( "timestamp": 0, "spent_commits": [)" +
+      zeros32 +
+      R"(, 3, "b", "k", "", 4, false]], "scanned_to": 1, "history": [)"
+      R"({"direction": {"sent": null}, "amount": 1, "fee": 2, "memo": "", "txid": "t", "timestamp": 0},)"
+      R"( {"direction": "received", "amount": 1, "fee": 0, "memo": "", "height": null, "txid": "u",)"
+      R"( "timestamp": 0, "spent_commits": [)" +
       zeros32 + R"(]}, ["mined", 1, 0, "", null, "v", 0]]})");
   ASSERT_TRUE(defaults);
   ASSERT_EQ(defaults->outputs.size(), 2u);

@@ -48,7 +48,8 @@ Result<Wallet, WalletError> Wallet::create_at_height(const fs::path& datadir, Ne
 
 Result<Wallet, WalletError> Wallet::restore_from_phrase(const fs::path& datadir, Network network,
                                                         std::string_view seed_name, std::string_view phrase,
-                                                        std::uint64_t birth_height, storage::KeyStore& store) {
+                                                        std::uint64_t birth_height,
+                                                        storage::KeyStore& store) {
   auto keys = crypto::WalletKeys::from_mnemonic(phrase);
   if (!keys) return Err{WalletError::lower(keys.error().to_string())};
   return open_or_create(datadir, network, seed_name, std::move(*keys), birth_height, store);

@@ -22,9 +22,9 @@ namespace quillmere::wallet {
 // progress, living in a seed file and a state file. Every change is saved
 // before the changing call returns. Not for use from two threads at once.
 struct Wallet {
-  std::filesystem::path seed_path;   // the data directory joined with the seed-file name
-  std::filesystem::path state_path;  // the same with ".outputs.json" appended
-  std::vector<OwnedOutput> outputs;  // in the order found, spent ones included
+  std::filesystem::path seed_path;    // the data directory joined with the seed-file name
+  std::filesystem::path state_path;   // the same with ".outputs.json" appended
+  std::vector<OwnedOutput> outputs;   // in the order found, spent ones included
   std::vector<HistoryEntry> history;  // pending sends first, then by descending height
   std::uint64_t scanned_to = 0;
   std::uint64_t birth_height = 0;
@@ -39,9 +39,9 @@ struct Wallet {
                                           std::string_view seed_name,
                                           storage::KeyStore& store = storage::default_key_store());
   // As open; a new state starts at birth_height.
-  static Result<Wallet, WalletError> create_at_height(const std::filesystem::path& datadir, Network network,
-                                                      std::string_view seed_name, std::uint64_t birth_height,
-                                                      storage::KeyStore& store = storage::default_key_store());
+  static Result<Wallet, WalletError> create_at_height(
+      const std::filesystem::path& datadir, Network network, std::string_view seed_name,
+      std::uint64_t birth_height, storage::KeyStore& store = storage::default_key_store());
   // Writes the phrase's seed as a new seed file; refuses when one exists.
   static Result<Wallet, WalletError> restore_from_phrase(
       const std::filesystem::path& datadir, Network network, std::string_view seed_name,

@@ -123,9 +123,10 @@ TEST_F(OpenTest, RestoreNeverReplacesASeedFile) {
   for (const std::string& phrase : {w->recovery_phrase(), WalletKeys::from_seed(seed_of(9)).to_mnemonic()}) {
     auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, phrase, 5);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message(), seed_path().string() +
-                                       " already exists \u2014 refusing to overwrite a seed. Move it aside first "
-                                       "if you really mean to replace it.");
+    EXPECT_EQ(r.error().message(),
+              seed_path().string() +
+                  " already exists \u2014 refusing to overwrite a seed. Move it aside first "
+                  "if you really mean to replace it.");
   }
   EXPECT_EQ(content(seed_path()), seed_before);
   EXPECT_FALSE(fs::exists(state_path()));
@@ -244,10 +245,11 @@ TEST_F(OpenTest, StateThatIsNotUtf8FailsTheOpening) {
 
 TEST_F(OpenTest, SavingNormalisesWhatWasRead) {
   const std::string zeros = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
-  put(state_path(), "{\"extra\": {\"a\": 1}, \"outputs\": [{\"commit\": " + zeros +
-                        R"(, "value": 5, "blind_hex": "", "key_offset_hex": "", "memo": "", "height": 2,)"
-                        R"( "spent": false}], "scanned_to": 3, "history": [{"direction": "sent", "amount": 1,)"
-                        R"( "fee": 2, "memo": "", "txid": "t", "timestamp": 0}]})");
+  put(state_path(),
+      "{\"extra\": {\"a\": 1}, \"outputs\": [{\"commit\": " + zeros +
+          R"(, "value": 5, "blind_hex": "", "key_offset_hex": "", "memo": "", "height": 2,)"
+          R"( "spent": false}], "scanned_to": 3, "history": [{"direction": "sent", "amount": 1,)"
+          R"( "fee": 2, "memo": "", "txid": "t", "timestamp": 0}]})");
   auto w = Wallet::open(datadir, Network::Mainnet, SEED);
   ASSERT_TRUE(w.ok());
   ASSERT_EQ(w->outputs.size(), 1u);

@@ -97,7 +97,8 @@ Result<DeviceKey, WalletError> FileKeyStore::device_key() {
   if (existing->has_value()) return **existing;
 
   if (auto made = create_dir_all(dir_, 0700); !made) {
-    return Err{WalletError::plain(describe(dir_, "cannot create the key store", made.error().os_error().value_or(EIO)))};
+    return Err{WalletError::plain(
+        describe(dir_, "cannot create the key store", made.error().os_error().value_or(EIO)))};
   }
   init_sodium();
   std::array<std::uint8_t, DEVICE_KEY_SIZE> raw{};

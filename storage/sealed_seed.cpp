@@ -61,8 +61,9 @@ Result<SecretBuffer, WalletError> unseal_seed(ByteView file, KeyStore& store) {
                                   ", which this version of the wallet cannot read")};
   }
   if (file.size() != SEALED_SEED_FILE_SIZE) {
-    return Err{WalletError::plain("seed file is damaged: its protected form has " + std::to_string(file.size()) +
-                                  " bytes, expected " + std::to_string(SEALED_SEED_FILE_SIZE))};
+    return Err{WalletError::plain("seed file is damaged: its protected form has " +
+                                  std::to_string(file.size()) + " bytes, expected " +
+                                  std::to_string(SEALED_SEED_FILE_SIZE))};
   }
   auto key = store.find_device_key();
   if (!key) return Err{key.error()};

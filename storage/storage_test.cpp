@@ -34,9 +34,7 @@ struct TempDir : ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  static void put(const fs::path& p, std::string_view text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  static void put(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
   static unsigned mode_of(const fs::path& p) {
     struct stat st {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0);
@@ -73,17 +71,17 @@ TEST(Utf8Test, AcceptsWellFormedTextOnly) {
   const Case cases[] = {
       {"", true},
       {"plain ascii", true},
-      {"\xC3\xA9t\xC3\xA9", true},             // été
-      {"\xE2\x80\x94", true},                  // em dash
-      {"\xF0\x9F\x98\x80", true},              // U+1F600
-      {"\xEF\xBB\xBF{}", true},                // a byte-order mark is UTF-8
-      {"\xC3", false},                         // cut short
-      {"\xC0\xAF", false},                     // overlong
-      {"\xE0\x80\xAF", false},                 // overlong
-      {"\xED\xA0\x80", false},                 // surrogate
-      {"\xF4\x90\x80\x80", false},             // above U+10FFFF
+      {"\xC3\xA9t\xC3\xA9", true},  // été
+      {"\xE2\x80\x94", true},       // em dash
+      {"\xF0\x9F\x98\x80", true},   // U+1F600
+      {"\xEF\xBB\xBF{}", true},     // a byte-order mark is UTF-8
+      {"\xC3", false},              // cut short
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\xFF", false},
-      {std::string("a\x80", 2), false},        // lone continuation
+      {std::string("a\x80", 2), false},  // lone continuation
   };
   for (const auto& c : cases) EXPECT_EQ(is_utf8(c.text), c.ok) << testing::PrintToString(c.text);
 }

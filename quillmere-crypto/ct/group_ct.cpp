@@ -82,17 +82,20 @@ QM_CT_CASE(fixed_base_mul) {
 }
 
 QM_CT_CASE(multiscalar_mul) {
-  std::vector<Scalar> scalars, kept;
-  std::vector<Point> points;
-  for (std::uint8_t i = 0; i < 5; ++i) {
-    scalars.push_back(Scalar::random());
-    points.push_back(public_point(static_cast<std::uint8_t>(10 + i)));
+  // Few points take projective tables, more take affine ones: both paths.
+  for (std::uint8_t n : {3, 9}) {
+    std::vector<Scalar> scalars, kept;
+    std::vector<Point> points;
+    for (std::uint8_t i = 0; i < n; ++i) {
+      scalars.push_back(Scalar::random());
+      points.push_back(public_point(static_cast<std::uint8_t>(10 + i)));
+    }
+    kept = scalars;
+    for (auto& s : scalars) ct::secret(s);
+    Bytes32 enc = Point::multiscalar_mul(scalars, points).compress();
+    ct::declassify(enc);
+    QM_CT_EXPECT(enc == Point::vartime_multiscalar_mul(kept, points).compress());
   }
-  kept = scalars;
-  for (auto& s : scalars) ct::secret(s);
-  Bytes32 enc = Point::multiscalar_mul(scalars, points).compress();
-  ct::declassify(enc);
-  QM_CT_EXPECT(enc == Point::vartime_multiscalar_mul(kept, points).compress());
 }
 
 QM_CT_CASE(secret_point_arithmetic) {
