@@ -19,8 +19,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Tests keep their device key in the build tree, never in the user's configuration.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QUILLMERE_KEYSTORE_DIR=$(abspath $(BUILD))/test-keystore ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/quillmere_bench $(BENCH_ARGS)

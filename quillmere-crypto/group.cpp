@@ -200,7 +200,6 @@ Point operator*(const Scalar& s, const Point& p) {
     for (int k = 0; k < 3; ++k) r = detail::to_projective(detail::dbl(r));
     sum = detail::add(detail::to_extended(detail::dbl(r)), detail::select_niels(table, digits[i]));
   }
-  sodium_memzero(digits, sizeof digits);
   return Point(detail::to_extended(sum));
 }
 
@@ -248,7 +247,6 @@ Point FixedBase::mul(const Scalar& s) const {
     acc = detail::to_extended(
         detail::add(acc, detail::select_affine(&table_[static_cast<std::size_t>(8 * (i / 2))], digits[i])));
   }
-  sodium_memzero(digits, sizeof digits);
   return Point(acc);
 }
 

@@ -57,7 +57,8 @@ class Scalar {
 
 class FixedBase;
 
-// A group element. Compare points through their compressed forms.
+// A group element, kept in extended Edwards coordinates so that arithmetic never
+// re-encodes; == agrees with comparing compressed forms.
 class Point {
  public:
   Point() = default;  // the identity
@@ -96,6 +97,7 @@ class Point {
  private:
   friend class FixedBase;
   friend class VartimePrecomputedMsm;
+  friend class PrecomputedMsm;
   explicit Point(const detail::EdwardsPoint& p) : p_(p) {}
 
   // One representative of the element; equal elements may differ here.
@@ -134,6 +136,21 @@ class VartimePrecomputedMsm {
  private:
   std::size_t count_ = 0;
   std::vector<detail::AffineNiels> tables_;  // (2j+1)·P_i at [64i + j]
+};
+
+// Fixed points with their multiples 1..8 precomputed (about 1 KiB each), for
+// multiscalar products in constant time in the scalars (secret scalars allowed).
+class PrecomputedMsm {
+ public:
+  explicit PrecomputedMsm(std::span<const Point> points);
+
+  std::size_t size() const { return count_; }
+  // Σ scalars[i]·points[i]; scalars has size() entries.
+  Point mul(std::span<const Scalar> scalars) const;
+
+ private:
+  std::size_t count_ = 0;
+  std::vector<detail::AffineNiels> tables_;  // (j+1)·P_i at [8i + j]
 };
 
 }  // namespace quillmere::crypto

@@ -1,7 +1,5 @@
 // Multiscalar multiplication: Σ scalars[i]·points[i].
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -182,7 +180,6 @@ Point Point::multiscalar_mul(std::span<const Scalar> scalars, std::span<const Po
       }
     }
   }
-  for (auto& d : digits) sodium_memzero(d.data(), d.size());
   return Point(acc);
 }
 

@@ -1,5 +1,5 @@
-// Multiscalar products over fixed points with precomputed tables, and the
-// constant-time selection of a point.
+// Multiscalar products over fixed points with precomputed tables, in variable
+// and in constant time, and the constant-time selection of a point.
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <sodium.h>
 
 #include "quillmere-crypto/group.hpp"
 
@@ -156,6 +158,40 @@ Point VartimePrecomputedMsm::mul(std::span<const Scalar> static_scalars,
     if (k == 0) return Point(detail::to_extended(t));
     r = detail::to_projective(t);
   }
+}
+
+PrecomputedMsm::PrecomputedMsm(std::span<const Point> points) : count_(points.size()) {
+  std::vector<EdwardsPoint> multiples(count_ * 8);
+  for (std::size_t i = 0; i < count_; ++i) {
+    EdwardsPoint* row = &multiples[i * 8];
+    const ProjectiveNiels p = detail::to_niels(points[i].p_);
+    row[0] = points[i].p_;
+    for (std::size_t j = 1; j < 8; ++j) row[j] = detail::to_extended(detail::add(row[j - 1], p));
+  }
+  tables_.resize(multiples.size());
+  detail::batch_to_affine_niels(multiples.data(), tables_.data(), multiples.size());
+}
+
+Point PrecomputedMsm::mul(std::span<const Scalar> scalars) const {
+  const std::size_t n = std::min(scalars.size(), count_);
+  if (n == 0) return Point::identity();
+  // Straus with signed radix-16 digits, every digit looked up in constant time.
+  std::vector<std::array<std::int8_t, 64>> digits(n);
+  for (std::size_t i = 0; i < n; ++i) detail::radix16_digits(scalars[i].to_bytes().data(), digits[i].data());
+  detail::CompletedPoint sum = detail::add(EdwardsPoint{}, AffineNiels{});
+  for (int k = 63; k >= 0; --k) {
+    if (k != 63) {
+      // Doublings need no T, so the sum stays projective between additions.
+      detail::ProjectivePoint r = detail::to_projective(sum);
+      for (int d = 0; d < 3; ++d) r = detail::to_projective(detail::dbl(r));
+      sum = detail::dbl(r);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      sum = detail::add(detail::to_extended(sum),
+                        detail::select_affine(&tables_[8 * i], digits[i][static_cast<std::size_t>(k)]));
+  }
+  for (auto& d : digits) sodium_memzero(d.data(), d.size());
+  return Point(detail::to_extended(sum));
 }
 
 }  // namespace quillmere::crypto

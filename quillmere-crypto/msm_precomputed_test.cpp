@@ -85,3 +85,13 @@ TEST(ConditionalSelect, PicksByChoice) {
   // The selected point computes on like the original.
   EXPECT_EQ(Point::conditional_select(a, b, 1) + a, b + a);
 }
+
+TEST(PrecomputedMsm, MatchesTheGenericProduct) {
+  const auto points = random_points(19);
+  const PrecomputedMsm msm(points);
+  ASSERT_EQ(msm.size(), points.size());
+  const auto scalars = mixed_scalars(points.size());
+  EXPECT_EQ(msm.mul(scalars), Point::multiscalar_mul(scalars, points));
+  EXPECT_TRUE(msm.mul(std::vector<Scalar>(points.size())).is_identity());
+  EXPECT_TRUE(PrecomputedMsm({}).mul({}).is_identity());
+}

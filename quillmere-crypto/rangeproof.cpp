@@ -166,16 +166,11 @@ class Prover {
     p_.A = (blinding_.mul(alpha_) + bits - gens_.H_sum).compress();
 
     std::vector<Scalar> scalars;
-    std::vector<Point> points;
     scalars.reserve(2 * BITS + 1);
-    points.reserve(2 * BITS + 1);
     scalars.push_back(rho_);
-    points.push_back(commit::generator_h());
-    scalars.insert(scalars.end(), s_L_.begin(), s_L_.end());
-    points.insert(points.end(), gens_.G.begin(), gens_.G.end());
-    scalars.insert(scalars.end(), s_R_.begin(), s_R_.end());
-    points.insert(points.end(), gens_.H.begin(), gens_.H.end());
-    p_.S = Point::multiscalar_mul(scalars, points).compress();
+    for (const Scalar& s : s_L_) scalars.push_back(s);
+    for (const Scalar& s : s_R_) scalars.push_back(s);
+    p_.S = gens_.blinded_msm.mul(scalars).compress();
     for (Scalar& s : scalars) s.wipe();
 
     declassify(p_.A);

@@ -19,8 +19,7 @@ struct ProofWithCommitment {
 
 // A 64-bit single-party range proof for value with blinding blind, bound to
 // chain_id. Nothing when the construction refuses.
-std::optional<ProofWithCommitment> prove(std::uint64_t value, const Scalar& blind,
-                                         types::ByteView chain_id);
+std::optional<ProofWithCommitment> prove(std::uint64_t value, const Scalar& blind, types::ByteView chain_id);
 
 // Whether proof shows that commitment holds a 64-bit value, for chain_id.
 bool verify(types::ByteView proof, const Bytes32& commitment, types::ByteView chain_id);

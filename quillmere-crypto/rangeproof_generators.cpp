@@ -35,11 +35,24 @@ void fill_chain(std::array<std::uint8_t, 5> label, std::array<Point, BITS>& out)
   }
 }
 
+// The fixed points of the variable-time products: G, H, B, B_blinding.
 std::vector<Point> msm_points(const std::array<Point, BITS>& G, const std::array<Point, BITS>& H) {
-  std::vector<Point> all(G.begin(), G.end());
-  all.insert(all.end(), H.begin(), H.end());
+  std::vector<Point> all;
+  all.reserve(GeneratorTable::MSM_SIZE);
+  for (const Point& g : G) all.push_back(g);
+  for (const Point& h : H) all.push_back(h);
   all.push_back(commit::generator_g());
   all.push_back(commit::generator_h());
+  return all;
+}
+
+// The fixed points of the constant-time product: B_blinding, G, H.
+std::vector<Point> blinded_msm_points(const std::array<Point, BITS>& G, const std::array<Point, BITS>& H) {
+  std::vector<Point> all;
+  all.reserve(2 * BITS + 1);
+  all.push_back(commit::generator_h());
+  for (const Point& g : G) all.push_back(g);
+  for (const Point& h : H) all.push_back(h);
   return all;
 }
 
@@ -55,7 +68,8 @@ std::once_flag table_once;
 
 }  // namespace
 
-GeneratorTable::GeneratorTable() : G(chain('G')), H(chain('H')), msm(msm_points(G, H)) {
+GeneratorTable::GeneratorTable()
+    : G(chain('G')), H(chain('H')), msm(msm_points(G, H)), blinded_msm(blinded_msm_points(G, H)) {
   Point sum = Point::identity();
   for (std::size_t i = 0; i < BITS; ++i) {
     G_plus_H[i] = G[i] + H[i];

@@ -28,6 +28,9 @@ struct GeneratorTable {
   static constexpr std::size_t MSM_B_BLINDING = 2 * BITS + 1;
   static constexpr std::size_t MSM_SIZE = 2 * BITS + 2;
   VartimePrecomputedMsm msm;
+
+  // For the prover's secret products: B_blinding, then G[0..64), H[0..64).
+  PrecomputedMsm blinded_msm;
 };
 
 // Built on first use under a one-time initialisation; read-only and never freed.

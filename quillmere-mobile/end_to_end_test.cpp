@@ -42,7 +42,8 @@ TEST_F(EndToEndTest, MineSyncSendConfirmAndRestore) {
   mine(alice->address(), 2, 500'000'000);
   mine("", 10, 0);
   ASSERT_EQ(*alice->sync(url), 2u);
-  EXPECT_EQ(alice->balance(url), (qm::BalanceView{"0.00000000", "10.00000000", "0.00000000", "10.00000000", 12, 12}));
+  EXPECT_EQ(alice->balance(url),
+            (qm::BalanceView{"0.00000000", "10.00000000", "0.00000000", "10.00000000", 12, 12}));
   auto immature = alice->send(url, bob->address(), "1", "");
   ASSERT_FALSE(immature.ok());
   EXPECT_EQ(immature.error().msg, "insufficient funds: have 0.00000000 QUILM, need 1.00100000 QUILM");

@@ -32,23 +32,9 @@ const char* direction_text(wallet::Direction d) {
 }
 
 HistoryView history_view(const wallet::HistoryEntry& e) {
-  return HistoryView{direction_text(e.direction),
-                     decimal(e.amount),
-                     decimal(e.fee),
-                     e.memo,
-                     e.height,
-                     !e.height.has_value(),
-                     e.timestamp,
-                     e.txid};
+  return HistoryView{direction_text(e.direction), decimal(e.amount), decimal(e.fee), e.memo, e.height,
+                     !e.height.has_value(),       e.timestamp,       e.txid};
 }
-
-}  // namespace
-
-// The lock is taken only here and in the methods below; nothing else reaches wallet_.
-MobileWallet::MobileWallet(std::unique_ptr<Wallet> w) : wallet_(std::move(w)) {}
-MobileWallet::~MobileWallet() = default;
-
-namespace {
 
 MobileResult<std::unique_ptr<Wallet>> from_engine(types::Result<Wallet, storage::WalletError> opened) {
   if (!opened) return Err{MobileError::from_wallet_error(opened.error())};
@@ -57,7 +43,11 @@ MobileResult<std::unique_ptr<Wallet>> from_engine(types::Result<Wallet, storage:
 
 }  // namespace
 
-MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::open(std::string_view datadir, std::string_view network) {
+MobileWallet::MobileWallet(std::unique_ptr<Wallet> w) : wallet_(std::move(w)) {}
+MobileWallet::~MobileWallet() = default;
+
+MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::open(std::string_view datadir,
+                                                               std::string_view network) {
   auto net = parse_network(network);
   if (!net) return Err{net.error()};
   auto w = from_engine(Wallet::open(std::filesystem::path(datadir), *net, SEED_FILE_NAME));
@@ -65,22 +55,25 @@ MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::open(std::string_view 
   return std::shared_ptr<MobileWallet>(new MobileWallet(std::move(*w)));
 }
 
-MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::create(std::string_view datadir, std::string_view network,
+MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::create(std::string_view datadir,
+                                                                 std::string_view network,
                                                                  std::uint64_t birth_height) {
   auto net = parse_network(network);
   if (!net) return Err{net.error()};
-  auto w = from_engine(Wallet::create_at_height(std::filesystem::path(datadir), *net, SEED_FILE_NAME, birth_height));
+  auto w = from_engine(
+      Wallet::create_at_height(std::filesystem::path(datadir), *net, SEED_FILE_NAME, birth_height));
   if (!w) return Err{w.error()};
   return std::shared_ptr<MobileWallet>(new MobileWallet(std::move(*w)));
 }
 
-MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::restore(std::string_view datadir, std::string_view network,
+MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::restore(std::string_view datadir,
+                                                                  std::string_view network,
                                                                   std::string_view phrase,
                                                                   std::uint64_t birth_height) {
   auto net = parse_network(network);
   if (!net) return Err{net.error()};
-  auto w = from_engine(
-      Wallet::restore_from_phrase(std::filesystem::path(datadir), *net, SEED_FILE_NAME, phrase, birth_height));
+  auto w = from_engine(Wallet::restore_from_phrase(std::filesystem::path(datadir), *net, SEED_FILE_NAME,
+                                                   phrase, birth_height));
   if (!w) return Err{w.error()};
   return std::shared_ptr<MobileWallet>(new MobileWallet(std::move(*w)));
 }
@@ -124,8 +117,9 @@ BalanceView MobileWallet::balance(std::string_view node) {
   const std::uint64_t tip = queried ? *queried : 0;
   std::lock_guard lock(mutex_);
   const wallet::Balances b = wallet_->balances(tip, COINBASE_MATURITY);
-  return BalanceView{decimal(b.available), decimal(b.immature), decimal(b.pending_out),
-                     decimal(b.total()),   tip,                 wallet_->scanned_to};
+  return BalanceView{
+      decimal(b.available), decimal(b.immature), decimal(b.pending_out), decimal(b.total()), tip,
+      wallet_->scanned_to};
 }
 
 std::vector<HistoryView> MobileWallet::history() {
@@ -156,10 +150,11 @@ MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
   return found;
 }
 
-MobileResult<std::string> MobileWallet::send(std::string_view node, std::string_view to, std::string_view amount,
-                                             std::string_view memo) {
+MobileResult<std::string> MobileWallet::send(std::string_view node, std::string_view to,
+                                             std::string_view amount, std::string_view memo) {
   auto destination = crypto::Address::decode(to);
-  if (!destination) return Err{MobileError::failed("address: " + std::string(crypto::to_string(destination.error())))};
+  if (!destination)
+    return Err{MobileError::failed("address: " + std::string(crypto::to_string(destination.error())))};
   auto motes = parse_amount(amount);
   if (!motes) return Err{motes.error()};
   auto tip = fetch_tip(node);
@@ -169,7 +164,8 @@ MobileResult<std::string> MobileWallet::send(std::string_view node, std::string_
   {
     std::lock_guard lock(mutex_);
     if (*destination == wallet_->address()) return Err{MobileError::failed("that is your own address")};
-    auto built = wallet_->create_payment_at(*destination, *motes, FIXED_FEE_MOTES, memo, *tip, COINBASE_MATURITY);
+    auto built =
+        wallet_->create_payment_at(*destination, *motes, FIXED_FEE_MOTES, memo, *tip, COINBASE_MATURITY);
     if (!built) return Err{MobileError::from_wallet_error(built.error())};
     tx = std::move(*built);
   }

@@ -66,8 +66,7 @@ struct HistoryView {
 // for its whole loop, send takes it twice and never across a network call, fetch_tip never.
 class MobileWallet {
  public:
-  static MobileResult<std::shared_ptr<MobileWallet>> open(std::string_view datadir,
-                                                          std::string_view network);
+  static MobileResult<std::shared_ptr<MobileWallet>> open(std::string_view datadir, std::string_view network);
   static MobileResult<std::shared_ptr<MobileWallet>> create(std::string_view datadir,
                                                             std::string_view network,
                                                             std::uint64_t birth_height);
@@ -91,8 +90,8 @@ class MobileWallet {
   MobileResult<types::Unit> reset_scan();
   MobileResult<std::uint64_t> fetch_tip(std::string_view node);
   MobileResult<std::uint32_t> sync(std::string_view node);
-  MobileResult<std::string> send(std::string_view node, std::string_view to,
-                                 std::string_view amount, std::string_view memo);
+  MobileResult<std::string> send(std::string_view node, std::string_view to, std::string_view amount,
+                                 std::string_view memo);
 
  private:
   explicit MobileWallet(std::unique_ptr<wallet::Wallet> w);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "quillmere-crypto/keys.hpp"
@@ -50,6 +52,23 @@ std::string tip_reply(std::uint64_t tip) {
 std::uint64_t from_of(const quillmere::mobile::json::Value& params) {
   return params.get("from")->as_u64().value();
 }
+
+// The "from" of every scan request, written by the node's threads, read by the test.
+class Froms {
+ public:
+  void add(std::uint64_t from) {
+    std::lock_guard lock(m_);
+    v_.push_back(from);
+  }
+  std::vector<std::uint64_t> take() {
+    std::lock_guard lock(m_);
+    return std::exchange(v_, {});
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::uint64_t> v_;
+};
 
 struct Gate {
   void arrive_and_wait() {
@@ -122,7 +141,8 @@ TEST_F(MobileWalletTest, SyncHoldsTheWalletWhileFetchTipDoesNotWait) {
   gate.wait_arrived();  // the sync holds the lock and waits for its page
 
   auto tip = std::async(std::launch::async, [&] { return w->fetch_tip(node.url()); });
-  ASSERT_EQ(tip.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "fetch_tip waited for the sync";
+  ASSERT_EQ(tip.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+      << "fetch_tip waited for the sync";
   EXPECT_EQ(*tip.get(), 9u);
 
   std::atomic<bool> history_called{false};
@@ -139,8 +159,8 @@ TEST_F(MobileWalletTest, SyncHoldsTheWalletWhileFetchTipDoesNotWait) {
   // history could only run once the page had been ingested.
   const auto entries = history.get();
   ASSERT_EQ(entries.size(), 1u);
-  const qm::HistoryView expected{"Received", "2.00000000", "0.00000000", "hello", 3, false, 1700000000,
-                                 entries[0].txid};
+  const qm::HistoryView expected{"Received", "2.00000000", "0.00000000", "hello",
+                                 3,          false,        1700000000,   entries[0].txid};
   EXPECT_EQ(entries[0], expected);
   EXPECT_EQ(entries[0].txid.size(), 64u);
 }
@@ -148,11 +168,11 @@ TEST_F(MobileWalletTest, SyncHoldsTheWalletWhileFetchTipDoesNotWait) {
 TEST_F(MobileWalletTest, AFailedThirdPageKeepsTheFirstTwo) {
   auto w = make_wallet();
   const std::string entry = scan_entry(w->address(), COIN, 5, false);
-  std::vector<std::uint64_t> asked;
-  bool third_fails = true;
+  Froms asked;
+  std::atomic<bool> third_fails{true};
   ScriptedNode node([&](const std::string&, const auto& params) {
     const std::uint64_t from = from_of(params);
-    asked.push_back(from);
+    asked.add(from);
     if (from == 0) return page(9, 20, entry);
     if (from == 10) return page(19, 10);
     if (third_fails) return std::string(R"({"id":1,"error":"page unavailable"})");
@@ -162,16 +182,15 @@ TEST_F(MobileWalletTest, AFailedThirdPageKeepsTheFirstTwo) {
   auto failed = w->sync(node.url());
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().msg, "page unavailable");
-  EXPECT_EQ(asked, (std::vector<std::uint64_t>{0, 10, 20}));
+  EXPECT_EQ(asked.take(), (std::vector<std::uint64_t>{0, 10, 20}));
   EXPECT_EQ(w->info().scannedTo, 19u);
   EXPECT_EQ(w->info().outputs, 1u);
 
   third_fails = false;
-  asked.clear();
   auto resumed = w->sync(node.url());
   ASSERT_TRUE(resumed.ok());
   EXPECT_EQ(*resumed, 0u);
-  EXPECT_EQ(asked, std::vector<std::uint64_t>{20});
+  EXPECT_EQ(asked.take(), std::vector<std::uint64_t>{19});  // the last height ingested is asked again
   EXPECT_EQ(w->info().scannedTo, 29u);
 
   // A node that cannot be reached fails the sync with the client's text.
@@ -190,7 +209,8 @@ TEST_F(MobileWalletTest, SyncStopsOnTheLastPageOrWhenTheNodeStopsAdvancing) {
   const Case cases[] = {
       {"first page is the last", 0, [](std::uint64_t) { return page(300, 0); }, {0}},
       {"height behind the cursor", 10, [](std::uint64_t) { return page(5, 3); }, {10}},
-      {"no scanned_to: one height a page", 0,
+      {"no scanned_to: one height a page",
+       0,
        [](std::uint64_t from) {
          return result_reply(R"({"blocks":)" + std::to_string(3 - std::min<std::uint64_t>(from, 3)) +
                              R"(,"outputs":[],"spent":[]})");
@@ -200,24 +220,27 @@ TEST_F(MobileWalletTest, SyncStopsOnTheLastPageOrWhenTheNodeStopsAdvancing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto w = make_wallet(c.name, c.birth);
-    std::vector<std::uint64_t> asked;
+    Froms asked;
     ScriptedNode node([&](const std::string&, const auto& params) {
-      asked.push_back(from_of(params));
-      return c.reply(asked.back());
+      asked.add(from_of(params));
+      return c.reply(from_of(params));
     });
     auto found = w->sync(node.url() + "///");
     ASSERT_TRUE(found.ok()) << found.error().msg;
     EXPECT_EQ(*found, 0u);
-    EXPECT_EQ(asked, c.expected_froms);
+    EXPECT_EQ(asked.take(), c.expected_froms);
   }
 }
 
 TEST_F(MobileWalletTest, SendChecksAddressAmountTipOwnAddressThenFunds) {
   auto w = make_wallet();
   const std::string other = make_wallet("other")->address();
-  int status_calls = 0, submits = 0;
+  std::atomic<int> status_calls{0}, submits{0};
   ScriptedNode node([&](const std::string& method, const auto&) {
-    if (method == "status") return ++status_calls, tip_reply(50);
+    if (method == "status") {
+      ++status_calls;
+      return tip_reply(50);
+    }
     ++submits;
     return result_reply(R"({"txid":"x"})");
   });
@@ -252,7 +275,7 @@ TEST_F(MobileWalletTest, ASendIsRecordedWhateverTheNodesTxidLooksLike) {
   auto w = make_wallet();
   const std::string other = make_wallet("other")->address();
   const std::string entry = scan_entry(w->address(), 2 * COIN, 7, false);
-  bool submit_fails = true;
+  std::atomic<bool> submit_fails{true};
   ScriptedNode node([&](const std::string& method, const auto&) {
     if (method == "status") return tip_reply(10);
     if (method == "scan_feed") return page(10, 0, entry);

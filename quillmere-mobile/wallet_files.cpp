@@ -36,7 +36,8 @@ MobileResult<types::Unit> wipe_wallet(std::string_view datadir) {
   const std::string state_path = seed_path + std::string(STATE_SUFFIX);
   for (const std::string* path : {&seed_path, &state_path}) {
     if (!has_metadata(*path)) continue;
-    if (::unlink(path->c_str()) != 0) return types::Err{MobileError::failed("io: " + storage::os_error_text(errno))};
+    if (::unlink(path->c_str()) != 0)
+      return types::Err{MobileError::failed("io: " + storage::os_error_text(errno))};
   }
   return types::Unit{};
 }

@@ -139,7 +139,9 @@ Result<Unit, WalletError> Wallet::save() const {
   // The temporary file reaches the device before it replaces the state file,
   // and the rename before the call returns, so a crash right after a save
   // (say, of a just-recorded send) cannot leave an empty or an older file.
-  if (auto written = storage::write_file_synced(tmp, types::as_bytes(doc), 0666); !written) return written;
+  // Created 0600 so the outputs and history are never readable by others, not even
+  // between the write and the hardening after the rename.
+  if (auto written = storage::write_file_synced(tmp, types::as_bytes(doc), 0600); !written) return written;
   if (auto renamed = storage::rename_file(tmp, state_path); !renamed) return renamed;
   storage::sync_directory(state_path.parent_path());
   (void)storage::harden_permissions(state_path);

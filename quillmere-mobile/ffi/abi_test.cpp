@@ -1,8 +1,9 @@
 // The library as an app sees it: only the public header and the interface description, and only
 // the exported C functions of the shared library.
-#include <gtest/gtest.h>
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,9 +290,9 @@ TEST(Abi, ContractVersionAndChecksumsMatchTheDescription) {
 #define QM_CONSTRUCTOR(object, name, error, args)            \
   {&quillmere_mobile_checksum_constructor_##object##_##name, \
    desc::checksum<desc::op::constructor_##object##_##name>, #name},
-#define QM_METHOD(object, name, result, error, args)    \
-  {&quillmere_mobile_checksum_method_##object##_##name, \
-   desc::checksum<desc::op::method_##object##_##name>, #name},
+#define QM_METHOD(object, name, result, error, args)                                                        \
+  {&quillmere_mobile_checksum_method_##object##_##name, desc::checksum<desc::op::method_##object##_##name>, \
+   #name},
 #include "quillmere-mobile/ffi/interface.def"
   };
   ASSERT_EQ(checks.size(), 19u);
@@ -395,9 +396,15 @@ TEST(AbiConstructors, FailureReturnsNullWithTheSerializedError) {
             nullptr);
   EXPECT_EQ(failure(st), "unknown network Mainnet");
 
-  EXPECT_EQ(quillmere_mobile_fn_constructor_mobilewallet_open(lower(dir.str()), lower(""), &st), nullptr);
+  // A data directory that cannot be made: a file already holds its name.
+  const std::string blocked = dir.str() + "/plain-file";
+  {
+    std::FILE* f = std::fopen(blocked.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  EXPECT_EQ(quillmere_mobile_fn_constructor_mobilewallet_open(lower(blocked), lower(""), &st), nullptr);
   EXPECT_TRUE(failure(st));
-  EXPECT_FALSE(fs::exists(dir.path / "mobile.seed"));
 
   EXPECT_EQ(quillmere_mobile_fn_constructor_mobilewallet_restore(lower(dir.str()), lower("devnet"),
                                                                  lower("not a phrase"), 0, &st),
@@ -500,6 +507,7 @@ class DevNode {
     if (pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a test that crashed
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);

@@ -1,28 +1,22 @@
 #include "tools/devnode/chain.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "quillmere-crypto/group.hpp"
 #include "quillmere-crypto/random.hpp"
 
 namespace quillmere::devnode {
-namespace {
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-
-}  // namespace
 
 std::string Rejection::text() const {
-  return std::visit(Overload{[](ledger::TxError e) { return std::string(ledger::to_string(e)); },
-                             [](ChainRule r) {
-                               return std::string(r == ChainRule::UnknownInput
-                                                      ? "input is not an unspent output"
-                                                      : "coinbase input is not mature yet");
-                             }},
-                    reason);
+  if (const auto* e = std::get_if<ledger::TxError>(&reason)) return std::string(ledger::to_string(*e));
+  switch (std::get<ChainRule>(reason)) {
+    case ChainRule::UnknownInput:
+      return "input is not an unspent output";
+    case ChainRule::ImmatureCoinbase:
+      return "coinbase input is not mature yet";
+  }
+  std::abort();
 }
 
 Chain::Chain(std::string chain_id) : chain_id_(std::move(chain_id)) {
@@ -59,7 +53,8 @@ bool Chain::append(Block block) {
   return true;
 }
 
-types::Result<types::Hash256, Rejection> Chain::submit(const ledger::Transaction& tx, std::uint64_t timestamp) {
+types::Result<types::Hash256, Rejection> Chain::submit(const ledger::Transaction& tx,
+                                                       std::uint64_t timestamp) {
   auto verdict = verify_transaction(*this, tx);
   if (!verdict) return types::Err{verdict.error()};
   Block block{blocks_.size(), timestamp, tx.outputs, {}};
@@ -74,8 +69,8 @@ types::Result<types::Unit, crypto::CryptoError> Chain::mine(const std::optional<
   for (std::uint64_t i = 0; i < blocks; ++i) {
     Block block{blocks_.size(), timestamp, {}, {}};
     if (to) {
-      auto created = crypto::stealth::create_output_with_features(
-          *to, amount, {}, types::as_bytes(chain_id_), crypto::Features::Coinbase);
+      auto created = crypto::stealth::create_output_with_features(*to, amount, {}, types::as_bytes(chain_id_),
+                                                                  crypto::Features::Coinbase);
       if (!created) return types::Err{created.error()};
       block.outputs.push_back(std::move(created->output));
     }

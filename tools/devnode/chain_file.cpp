@@ -49,6 +49,7 @@ class Reader {
   }
   bool raw(std::span<std::uint8_t> dst) {
     if (in_.size() - pos_ < dst.size()) return false;
+    if (dst.empty()) return true;
     std::memcpy(dst.data(), in_.data() + pos_, dst.size());
     pos_ += dst.size();
     return true;
@@ -176,8 +177,8 @@ types::Result<Chain, std::string> open_chain_file(const std::string& path, const
   if (!r.raw(magic) || magic != types::Bytes(MAGIC.begin(), MAGIC.end()) || !r.blob(stored_id))
     return types::Err{path + " is not a node data file"};
   if (std::string(stored_id.begin(), stored_id.end()) != chain_id)
-    return types::Err{path + " holds the chain " + std::string(stored_id.begin(), stored_id.end()) + ", not " +
-                      chain_id};
+    return types::Err{path + " holds the chain " + std::string(stored_id.begin(), stored_id.end()) +
+                      ", not " + chain_id};
 
   Chain chain(chain_id);
   std::size_t good_end = r.pos();

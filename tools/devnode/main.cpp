@@ -49,7 +49,8 @@ std::optional<Options> parse_args(int argc, char** argv) {
     if (arg == "--port") {
       int port = -1;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
-      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) return std::nullopt;
+      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535)
+        return std::nullopt;
       o.port = port;
     } else if (arg == "--data") {
       o.data = std::string(value);

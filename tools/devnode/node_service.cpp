@@ -56,7 +56,8 @@ void append_scan_entry(std::string& out, const Block& block, const crypto::Outpu
 
 std::uint64_t now_seconds() {
   const auto t = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(t).count()));
+  return static_cast<std::uint64_t>(
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(t).count()));
 }
 
 NodeService::NodeService(Chain chain, std::optional<std::string> data_path)
@@ -102,7 +103,8 @@ std::string NodeService::handle(std::string_view body) {
   return out;
 }
 
-NodeService::Reply NodeService::dispatch(std::string_view method, const Value& params, std::string& raw_result) {
+NodeService::Reply NodeService::dispatch(std::string_view method, const Value& params,
+                                         std::string& raw_result) {
   if (!params.as_object()) return fail("invalid params: expected an object");
   if (method == "status") return status();
   if (method == "scan_feed") return scan_feed(params, raw_result);
@@ -187,7 +189,8 @@ NodeService::Reply NodeService::dev_mine(const Value& params) {
   }
   const std::uint64_t blocks = u64_param(params, "blocks").value_or(1);
   const std::uint64_t amount = u64_param(params, "amount").value_or(DEFAULT_REWARD_MOTES);
-  if (blocks > MAX_MINE_BLOCKS) return fail("invalid params: at most " + std::to_string(MAX_MINE_BLOCKS) + " blocks");
+  if (blocks > MAX_MINE_BLOCKS)
+    return fail("invalid params: at most " + std::to_string(MAX_MINE_BLOCKS) + " blocks");
 
   std::lock_guard lock(mu_);
   const std::uint64_t first_new = chain_.tip() + 1;

@@ -40,6 +40,7 @@ class NodeService {
 
  public:
   using Reply = types::Result<mobile::json::Value, RpcError>;
+
  private:
   Reply dispatch(std::string_view method, const mobile::json::Value& params, std::string& raw_result);
 

@@ -131,10 +131,12 @@ TEST(NodeService, BadRequestsGetAnErrorText) {
             "invalid params: limit");
   EXPECT_EQ(error(node, R"({"id":1,"method":"submit_tx","params":{"tx":{"version":2}}})"),
             "invalid transaction: expected version, inputs, outputs and kernels");
-  EXPECT_EQ(error(node, R"({"id":1,"method":"submit_tx","params":{"tx":{"version":2,"inputs":[{"commit":[1,2]}],)"
-                        R"("outputs":[],"kernels":[]}}})"),
-            "malformed commitment");
-  EXPECT_EQ(error(node, R"({"id":1,"method":"dev_mine","params":{"address":"qm1xyz"}})").rfind("address: ", 0), 0u);
+  EXPECT_EQ(
+      error(node, R"({"id":1,"method":"submit_tx","params":{"tx":{"version":2,"inputs":[{"commit":[1,2]}],)"
+                  R"("outputs":[],"kernels":[]}}})"),
+      "malformed commitment");
+  EXPECT_EQ(
+      error(node, R"({"id":1,"method":"dev_mine","params":{"address":"qm1xyz"}})").rfind("address: ", 0), 0u);
   EXPECT_EQ(node.tip(), 0u);
 }
 

@@ -5,9 +5,9 @@
 namespace quillmere::devnode {
 namespace {
 
+using ledger::TxError;
 using mobile::json::Value;
 using types::Err;
-using ledger::TxError;
 
 std::string rule(TxError e) {
   return std::string(ledger::to_string(e));
@@ -58,7 +58,8 @@ types::Result<crypto::Output, std::string> read_output(const Value& v) {
   out.features = *features;
   if (!read_32(v.get("commit"), out.commit)) return Err{rule(TxError::MalformedCommitment)};
   if (!read_32(v.get("output_pk"), out.output_pk)) return Err{rule(TxError::MalformedOutputKey)};
-  if (!read_32(v.get("ephemeral_pk"), out.ephemeral_pk) || !read_signature(v.get("sender_sig"), out.sender_sig))
+  if (!read_32(v.get("ephemeral_pk"), out.ephemeral_pk) ||
+      !read_signature(v.get("sender_sig"), out.sender_sig))
     return Err{rule(TxError::BadOutputSignature)};
   auto proof = read_bytes(v.get("range_proof"));
   if (!proof) return Err{rule(TxError::BadRangeProof)};
@@ -66,7 +67,8 @@ types::Result<crypto::Output, std::string> read_output(const Value& v) {
   auto payload = read_bytes(v.get("payload"));
   const Value* tag = v.get("view_tag");
   auto tag_value = tag ? tag->as_u64() : std::nullopt;
-  if (!payload || !tag_value || *tag_value > 255) return Err{std::string("invalid transaction: output payload")};
+  if (!payload || !tag_value || *tag_value > 255)
+    return Err{std::string("invalid transaction: output payload")};
   out.payload = std::move(*payload);
   out.view_tag = static_cast<std::uint8_t>(*tag_value);
   return out;

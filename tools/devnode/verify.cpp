@@ -40,9 +40,8 @@ Verdict check_shape(const Chain&, const ledger::Transaction& tx) {
   if (tx.inputs.size() > MAX_TX_INPUTS) return reject(TxError::TooManyInputs);
   if (tx.outputs.size() > MAX_TX_OUTPUTS) return reject(TxError::TooManyOutputs);
   if (tx.outputs.empty()) return reject(TxError::NoOutputs);
-  const auto coinbase_kernels = std::count_if(tx.kernels.begin(), tx.kernels.end(), [](const auto& k) {
-    return k.feature == Features::Coinbase;
-  });
+  const auto coinbase_kernels = std::count_if(tx.kernels.begin(), tx.kernels.end(),
+                                              [](const auto& k) { return k.feature == Features::Coinbase; });
   if (coinbase_kernels > 1) return reject(TxError::MultipleCoinbaseKernels);
   if (tx.kernels.size() != 1) return reject(TxError::BadKernelCount);
   return types::Unit{};
@@ -92,7 +91,8 @@ Verdict check_inputs_spendable(const Chain& chain, const ledger::Transaction& tx
     const Unspent* u = chain.find_unspent(in.commit);
     if (!u) return reject(ChainRule::UnknownInput);
     // The transaction enters the block after the tip; the wallet counts maturity from the tip.
-    if (u->coinbase && (u->height > UINT64_MAX - COINBASE_MATURITY || chain.tip() < u->height + COINBASE_MATURITY))
+    if (u->coinbase &&
+        (u->height > UINT64_MAX - COINBASE_MATURITY || chain.tip() < u->height + COINBASE_MATURITY))
       return reject(ChainRule::ImmatureCoinbase);
   }
   return types::Unit{};
@@ -130,7 +130,8 @@ Verdict check_balance(const Chain&, const ledger::Transaction& tx) {
 Verdict check_range_proofs(const Chain& chain, const ledger::Transaction& tx) {
   const auto chain_id = types::as_bytes(chain.chain_id());
   for (const auto& out : tx.outputs)
-    if (!crypto::rangeproof::verify(out.range_proof, out.commit, chain_id)) return reject(TxError::BadRangeProof);
+    if (!crypto::rangeproof::verify(out.range_proof, out.commit, chain_id))
+      return reject(TxError::BadRangeProof);
   return types::Unit{};
 }
 

@@ -33,7 +33,8 @@ ql::Spendable spendable(const dn::Chain& chain, const qc::WalletKeys& keys, std:
 
 ql::Transaction transfer(std::vector<ql::Spendable> inputs, const qc::Address& to, std::uint64_t amount,
                          const qc::Address& change, std::string_view chain_id = DEVNET) {
-  auto tx = ql::builder::build_transfer(inputs, {ql::OutputSpec{{}, to, amount}}, 100'000, change, 0, chain_id);
+  auto tx =
+      ql::builder::build_transfer(inputs, {ql::OutputSpec{{}, to, amount}}, 100'000, change, 0, chain_id);
   if (!tx) std::abort();
   return std::move(*tx);
 }
@@ -51,7 +52,8 @@ class VerifyTest : public ::testing::Test {
     chain_ = new dn::Chain(DEVNET);
     ASSERT_TRUE(chain_->mine(owner_->address(), 2, 10 * COIN, 1000).ok());
     ASSERT_TRUE(chain_->mine(std::nullopt, dn::COINBASE_MATURITY, 0, 1000).ok());
-    valid_ = new ql::Transaction(transfer({spendable(*chain_, *owner_, 1)}, payee_->address(), COIN, owner_->address()));
+    valid_ = new ql::Transaction(
+        transfer({spendable(*chain_, *owner_, 1)}, payee_->address(), COIN, owner_->address()));
   }
   static void TearDownTestSuite() {
     delete valid_;
@@ -145,13 +147,16 @@ TEST_F(VerifyTest, EachRuleRejectsWithItsText) {
        dn::Rejection{dn::ChainRule::UnknownInput}},
       {"sender signature", [](auto& tx) { tx.outputs[1].sender_sig.s[0] ^= 1; },
        rule(TxError::BadOutputSignature)},
-      {"signed output changed", [](auto& tx) { tx.outputs[0].view_tag ^= 1; }, rule(TxError::BadOutputSignature)},
+      {"signed output changed", [](auto& tx) { tx.outputs[0].view_tag ^= 1; },
+       rule(TxError::BadOutputSignature)},
       {"kernel signature", [](auto& tx) { tx.kernels[0].excess_sig.s[0] ^= 1; },
        rule(TxError::BadKernelSignature)},
       {"fee changed under the signature", [](auto& tx) { tx.kernels[0].fee_motes += 1; },
        rule(TxError::BadKernelSignature)},
       {"input signed by another key",
-       [&](auto& tx) { tx.inputs[0].sig = transfer({coin2}, payee_->address(), COIN, owner_->address()).inputs[0].sig; },
+       [&](auto& tx) {
+         tx.inputs[0].sig = transfer({coin2}, payee_->address(), COIN, owner_->address()).inputs[0].sig;
+       },
        rule(TxError::BadInputSignature)},
   };
   for (const Case& c : cases) {
