@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,11 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Never destroyed, so that the exit handler that removes it can still name it.
 const std::string& scratch() {
-  static const std::string dir = [] {
+  static const std::string& dir = *[] {
     std::string tmpl = (fs::temp_directory_path() / "qm-ffi-fuzz-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) abort();
-    return tmpl;
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(scratch(), ignored);
+    });
+    return new std::string(std::move(tmpl));
   }();
   return dir;
 }
@@ -107,7 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 3:
       if (!contained(a)) return 0;
+      // Opening a directory without a wallet makes one.
       free_handle(quillmere_mobile_fn_constructor_mobilewallet_open(lower(datadir_from(a)), lower(b), &st));
+      settle(st);
+      wipe(datadir_from(a));
       break;
     case 4:
       if (!contained(a)) return 0;

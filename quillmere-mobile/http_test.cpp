@@ -19,7 +19,10 @@ using testing::RawServer;
 using testing::ScriptedServer;
 using ::testing::StartsWith;
 
-const Options kQuick{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+// Ordinary replies get a patient limit so a loaded machine cannot fail them; only
+// the stall cases use the short one.
+const Options kPatient{std::chrono::seconds(20), std::chrono::seconds(20)};
+const Options kStall{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
 
 std::string body_of(Reply& reply) {
   std::string all;
@@ -30,7 +33,7 @@ std::string body_of(Reply& reply) {
   }
 }
 
-types::Result<Reply, Error> post_to(const std::string& url, const Options& o = kQuick) {
+types::Result<Reply, Error> post_to(const std::string& url, const Options& o = kPatient) {
   return post(url, "application/json", "{}", o);
 }
 
@@ -201,7 +204,7 @@ TEST(HttpPost, CredentialsInTheUrlAreSentButNeverShown) {
   EXPECT_EQ(seen[0].headers.find("Authorization")->second, "Basic YWxpY2U6czNjcmV0");
 
   std::string refused = "http://alice:s3cret@127.0.0.1:" + std::to_string(testing::refused_port());
-  auto r = rpc_call(refused, "status", json::Object{}, kQuick);
+  auto r = rpc_call(refused, "status", json::Object{}, kPatient);
   ASSERT_FALSE(r.ok());
   EXPECT_THAT(r.error().msg, Not(HasSubstr("s3cret")));
   EXPECT_THAT(r.error().msg, StartsWith("node: http://alice@127.0.0.1:"));
@@ -210,7 +213,7 @@ TEST(HttpPost, CredentialsInTheUrlAreSentButNeverShown) {
 TEST(HttpPost, TimeLimitCoversTheWholeReply) {
   RawServer server(
       [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
-  auto r = post_to(server.url("/"));
+  auto r = post_to(server.url("/"), kStall);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().to_string(), server.url("/") + ": Network Error: timed out reading response");
 }
@@ -249,7 +252,7 @@ TEST(HttpPost, HttpsTrustsOnlyTheBuiltInRoots) {
   std::thread t([&] { server.listen_after_bind(); });
 
   std::string base = "https://127.0.0.1:" + std::to_string(port);
-  auto r = rpc_call(base, "status", json::Object{}, kQuick);
+  auto r = rpc_call(base, "status", json::Object{}, kPatient);
   server.stop();
   t.join();
   ASSERT_FALSE(r.ok());

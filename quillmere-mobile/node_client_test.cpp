@@ -28,7 +28,10 @@ ScriptedServer answering(int status, std::string body, std::string type = "appli
   });
 }
 
-const http::Options kQuick{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+// Ordinary replies get a patient limit so a loaded machine cannot fail them; only
+// the stall cases use the short one.
+const http::Options kPatient{std::chrono::seconds(20), std::chrono::seconds(20)};
+const http::Options kStall{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
 
 TEST(RpcBase, DropsEveryTrailingSlash) {
   EXPECT_EQ(rpc_base("http://n:1///"), "http://n:1");
@@ -59,7 +62,7 @@ TEST(RpcCall, ResultRules) {
   };
   for (const auto& c : cases) {
     auto server = answering(200, c.reply);
-    auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+    auto r = rpc_call(server.url(), "status", json::Object{}, kPatient);
     if (c.value) {
       ASSERT_TRUE(r.ok()) << c.reply << " -> " << r.error().msg;
       EXPECT_EQ(json::write(*r), *c.value) << c.reply;
@@ -115,7 +118,7 @@ TEST(RpcCall, RetriesAtRpcAfterAFailedAttempt) {
   };
   std::size_t before = 0;
   for (const auto& c : cases) {
-    auto r = rpc_call(c.node, "status", json::Object{}, kQuick);
+    auto r = rpc_call(c.node, "status", json::Object{}, kPatient);
     ASSERT_TRUE(r.ok()) << c.node;
     EXPECT_EQ(*r->as_string(), "second");
     auto seen = server.seen();
@@ -132,7 +135,7 @@ TEST(RpcCall, AddressEndingInRpcIsRetriedAtRpcRpc) {
     res.status = req.path == "/rpc/rpc" ? 200 : 503;
     res.set_content(R"({"result":1})", "application/json");
   });
-  ASSERT_TRUE(rpc_call(server.url("/rpc"), "status", json::Object{}, kQuick).ok());
+  ASSERT_TRUE(rpc_call(server.url("/rpc"), "status", json::Object{}, kPatient).ok());
   auto seen = server.seen();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].path, "/rpc/rpc");
@@ -140,19 +143,19 @@ TEST(RpcCall, AddressEndingInRpcIsRetriedAtRpcRpc) {
 
 TEST(RpcCall, BothAttemptsFailingReportsTheSecond) {
   auto server = answering(500, "oops", "text/plain");
-  auto r = rpc_call(server.url("/"), "status", json::Object{}, kQuick);
+  auto r = rpc_call(server.url("/"), "status", json::Object{}, kPatient);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().msg, "node: " + server.url("/rpc") + ": status code 500");
 
   const std::string refused = "http://127.0.0.1:" + std::to_string(testing::refused_port());
-  auto r2 = rpc_call(refused, "status", json::Object{}, kQuick);
+  auto r2 = rpc_call(refused, "status", json::Object{}, kPatient);
   ASSERT_FALSE(r2.ok());
   EXPECT_THAT(r2.error().msg, StartsWith("node: " + refused + "/rpc: Connection Failed"));
 }
 
 TEST(RpcCall, HtmlFromTheFirstAttemptIsNotRetried) {
   auto server = answering(200, "<html><body>hello</body></html>", "text/html");
-  auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+  auto r = rpc_call(server.url(), "status", json::Object{}, kPatient);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().msg, "io: Failed to read JSON: expected value at line 1 column 1");
   EXPECT_EQ(server.seen().size(), 1u);
@@ -175,7 +178,7 @@ TEST(RpcCall, BrokenBodiesFailWithoutRetry) {
   for (const auto& c : cases) {
     RawServer server(
         [&](int fd, const std::string&, const std::atomic<bool>&) { RawServer::send_all(fd, c.reply); });
-    auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+    auto r = rpc_call(server.url(), "status", json::Object{}, kPatient);
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_THAT(r.error().msg, StartsWith(c.message)) << c.name;
     EXPECT_THAT(r.error().msg, HasSubstr(" at line 1 column ")) << c.name;
@@ -186,7 +189,7 @@ TEST(RpcCall, BrokenBodiesFailWithoutRetry) {
 TEST(RpcCall, StalledReplyIsRetriedThenReported) {
   RawServer server(
       [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
-  auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+  auto r = rpc_call(server.url(), "status", json::Object{}, kStall);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().msg, "node: " + server.url("/rpc") + ": Network Error: timed out reading response");
   EXPECT_EQ(server.connections(), 2);
@@ -197,7 +200,7 @@ TEST(RpcCall, StalledBodyTimesOutWithoutRetry) {
     RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"result\":");
     RawServer::stall(fd, stop);
   });
-  auto r = rpc_call(server.url(), "status", json::Object{}, kQuick);
+  auto r = rpc_call(server.url(), "status", json::Object{}, kStall);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().msg, "io: timed out reading response at line 1 column 10");
   EXPECT_EQ(server.connections(), 1);
@@ -207,7 +210,7 @@ TEST(RpcCall, StalledBodyTimesOutWithoutRetry) {
     RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n  ");
     RawServer::stall(fd, stop);
   });
-  auto r2 = rpc_call(silent.url(), "status", json::Object{}, kQuick);
+  auto r2 = rpc_call(silent.url(), "status", json::Object{}, kStall);
   ASSERT_FALSE(r2.ok());
   EXPECT_EQ(r2.error().msg, "io: timed out reading response");
 }
