@@ -52,6 +52,8 @@ struct CTypeOf<kind::handle> {
 template <class Kind>
 using CType = typename CTypeOf<Kind>::type;
 
+// `void args` in the checks below expands to `void, T1, T2, ...`; the leading void only keeps the
+// list well-formed when an operation takes no arguments.
 template <class R, class Placeholder, class... Args>
 using FreeFn = R (*)(Args..., CallStatus*) noexcept;
 template <class R, class Placeholder, class... Args>
