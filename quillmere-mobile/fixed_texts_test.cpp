@@ -13,9 +13,11 @@ namespace fs = std::filesystem;
 TEST(FixedTexts, PrivacyWarningFeeAndNode) {
   const std::string w = qm::privacy_warning();
   EXPECT_EQ(w.size(), 247u);
-  EXPECT_TRUE(w.starts_with("This phone trusts a node for what it shows you."));
-  EXPECT_NE(w.find("coins \xE2\x80\x94 the seed"), std::string::npos);
-  EXPECT_TRUE(w.ends_with("first to see the transaction."));
+  EXPECT_EQ(
+      w,
+      "This phone trusts a node for what it shows you. A hostile node can hide a payment or invent one "
+      "on the screen. It cannot spend your coins \xE2\x80\x94 the seed never leaves the device. The node "
+      "you send through is probably the first to see the transaction.");
 
   EXPECT_EQ(qm::default_fee(), "0.00100000");
 

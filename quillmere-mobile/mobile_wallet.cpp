@@ -46,6 +46,10 @@ MobileResult<std::unique_ptr<Wallet>> from_engine(types::Result<Wallet, storage:
 MobileWallet::MobileWallet(std::unique_ptr<Wallet> w) : wallet_(std::move(w)) {}
 MobileWallet::~MobileWallet() = default;
 
+std::unique_lock<std::mutex> MobileWallet::lock_wallet() {
+  return std::unique_lock(mutex_);
+}
+
 MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::open(std::string_view datadir,
                                                                std::string_view network) {
   auto net = parse_network(network);
@@ -79,29 +83,29 @@ MobileResult<std::shared_ptr<MobileWallet>> MobileWallet::restore(std::string_vi
 }
 
 std::string MobileWallet::address() {
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   return wallet_->address_string();
 }
 
 std::string MobileWallet::recovery_phrase() {
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   return wallet_->recovery_phrase();
 }
 
 std::string MobileWallet::view_key() {
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   return wallet_->view_key_string();
 }
 
 WalletInfo MobileWallet::info() {
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   const auto outputs = std::min<std::size_t>(wallet_->spendable_count(), UINT32_MAX);
   return WalletInfo{wallet_->address_string(), wallet_->birth_height, wallet_->scanned_to,
                     static_cast<std::uint32_t>(outputs)};
 }
 
 MobileResult<types::Unit> MobileWallet::reset_scan() {
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   auto r = wallet_->reset_scan();
   if (!r) return Err{MobileError::from_wallet_error(r.error())};
   return types::Unit{};
@@ -115,7 +119,7 @@ BalanceView MobileWallet::balance(std::string_view node) {
   // The node is asked before the lock is taken; an unreachable node counts as tip 0.
   auto queried = node_tip(node);
   const std::uint64_t tip = queried ? *queried : 0;
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   const wallet::Balances b = wallet_->balances(tip, COINBASE_MATURITY);
   return BalanceView{
       decimal(b.available), decimal(b.immature), decimal(b.pending_out), decimal(b.total()), tip,
@@ -123,7 +127,7 @@ BalanceView MobileWallet::balance(std::string_view node) {
 }
 
 std::vector<HistoryView> MobileWallet::history() {
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   const auto& h = wallet_->history;
   std::vector<HistoryView> out;
   out.reserve(std::min(h.size(), HISTORY_VIEW_LIMIT));
@@ -133,7 +137,7 @@ std::vector<HistoryView> MobileWallet::history() {
 
 MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
   // Held across every page: the wallet must not change between a page's request and its ingestion.
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   std::uint64_t from = wallet_->scan_from();
   std::uint32_t found = 0;
   for (;;) {
@@ -162,7 +166,7 @@ MobileResult<std::string> MobileWallet::send(std::string_view node, std::string_
 
   std::optional<ledger::Transaction> tx;
   {
-    std::lock_guard lock(mutex_);
+    auto lock = lock_wallet();
     if (*destination == wallet_->address()) return Err{MobileError::failed("that is your own address")};
     auto built =
         wallet_->create_payment_at(*destination, *motes, FIXED_FEE_MOTES, memo, *tip, COINBASE_MATURITY);
@@ -174,7 +178,7 @@ MobileResult<std::string> MobileWallet::send(std::string_view node, std::string_
   auto txid = rpc_submit_tx(node, *tx);
   if (!txid) return Err{txid.error()};
 
-  std::lock_guard lock(mutex_);
+  auto lock = lock_wallet();
   auto recorded = wallet_->record_send(*tx, *motes, memo);
   if (!recorded) return Err{MobileError::from_wallet_error(recorded.error())};
   return std::move(*txid);

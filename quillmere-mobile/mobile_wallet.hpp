@@ -21,7 +21,6 @@ namespace quillmere::mobile {
 template <typename T>
 using MobileResult = types::Result<T, MobileError>;
 
-inline constexpr std::uint64_t SCAN_PAGE_LIMIT = 256;
 inline constexpr std::uint64_t FIXED_FEE_MOTES = 100'000;
 inline constexpr std::uint64_t COINBASE_MATURITY = 1440;
 inline constexpr std::size_t HISTORY_VIEW_LIMIT = 80;
@@ -95,6 +94,9 @@ class MobileWallet {
 
  private:
   explicit MobileWallet(std::unique_ptr<wallet::Wallet> w);
+
+  // Blocks until the wallet is free; the wallet stays this caller's until the lock is dropped.
+  std::unique_lock<std::mutex> lock_wallet();
 
   std::mutex mutex_;
   std::unique_ptr<wallet::Wallet> wallet_;  // reached only under mutex_

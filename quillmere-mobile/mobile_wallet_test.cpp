@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/stealth.hpp"
 #include "quillmere-mobile/service_test_support.hpp"
+#include "types/amount.hpp"
 #include "types/bytes.hpp"
 
 namespace qm = quillmere::mobile;
@@ -327,6 +329,41 @@ TEST_F(MobileWalletTest, BalanceOfAnUnreachableNodeUsesTipZero) {
   ASSERT_TRUE(w->reset_scan().ok());
   EXPECT_EQ(w->info().outputs, 0u);
   EXPECT_TRUE(w->history().empty());
+}
+
+TEST_F(MobileWalletTest, HistoryGivesTheFirstEightyEntriesInStoredOrder) {
+  make_wallet("w");
+  // Two pending sends, then received entries from height 98 down: 100 in all.
+  auto entry = [](int i) {
+    const bool pending = i < 2;
+    return R"({"direction":")" + std::string(pending ? "sent" : "received") + R"(","amount":)" +
+           std::to_string(i + 1) + R"(,"fee":)" + (pending ? "100000" : "0") + R"(,"memo":"m)" +
+           std::to_string(i) + R"(","height":)" + (pending ? "null" : std::to_string(100 - i)) +
+           R"(,"txid":"t)" + std::to_string(i) + R"(","timestamp":)" + std::to_string(1000 + i) + "}";
+  };
+  std::string state = R"({"outputs":[],"scanned_to":100,"history":[)";
+  for (int i = 0; i < 100; ++i) state += (i ? "," : "") + entry(i);
+  state += R"(],"birth_height":0})";
+  std::ofstream(dir("w") + "/mobile.seed.outputs.json", std::ios::trunc) << state;
+
+  auto w = qm::MobileWallet::open(dir("w"), "devnet");
+  ASSERT_TRUE(w.ok()) << w.error().msg;
+  const auto h = (*w)->history();
+  ASSERT_EQ(h.size(), qm::HISTORY_VIEW_LIMIT);
+  for (int i = 0; i < 80; ++i) {
+    SCOPED_TRACE(i);
+    const bool pending = i < 2;
+    const qm::HistoryView expected{
+        pending ? "Sent" : "Received",
+        quillmere::types::Amount(static_cast<std::uint64_t>(i) + 1).decimal_string(),
+        pending ? "0.00100000" : "0.00000000",
+        "m" + std::to_string(i),
+        pending ? std::nullopt : std::optional<std::uint64_t>(100 - i),
+        pending,
+        static_cast<std::uint64_t>(1000 + i),
+        "t" + std::to_string(i)};
+    EXPECT_EQ(h[i], expected);
+  }
 }
 
 TEST_F(MobileWalletTest, NodeTipReadsTheStatusResult) {

@@ -14,6 +14,7 @@
 #include "quillmere-crypto/keys.hpp"
 #include "quillmere-crypto/stealth.hpp"
 #include "quillmere-ledger/tx.hpp"
+#include "quillmere-mobile/mobile_wallet.hpp"
 #include "types/bytes.hpp"
 #include "types/hash256.hpp"
 #include "types/result.hpp"
@@ -23,7 +24,8 @@ namespace quillmere::devnode {
 using types::Bytes32;
 
 // Blocks a coinbase output must wait before it may be spent.
-inline constexpr std::uint64_t COINBASE_MATURITY = 1440;
+// The node enforces the same maturity the wallet counts with.
+inline constexpr std::uint64_t COINBASE_MATURITY = mobile::COINBASE_MATURITY;
 inline constexpr std::size_t MAX_TX_INPUTS = 256;
 inline constexpr std::size_t MAX_TX_OUTPUTS = 256;
 

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,7 +26,7 @@ constexpr const char* HOST = "127.0.0.1";
 constexpr std::size_t MAX_BODY = 16u << 20;
 
 struct Options {
-  int port = 17888;
+  int port = quillmere::mobile::DEFAULT_NODE_PORT;
   std::optional<std::string> data;
   std::string network = "mainnet";
 };
@@ -120,13 +122,21 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(service.tip()));
   std::fflush(stdout);
 
-  std::thread([&server, stop_signals] {
+  std::atomic<bool> listen_returned{false};
+  std::thread stopper([&server, &listen_returned, stop_signals] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
+    // The server ignores a stop that comes before it listens: a signal sent as soon as the port
+    // is named would otherwise be lost and the node would never end.
+    while (!server.is_running() && !listen_returned)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.stop();
-  }).detach();
+  });
   service.on_stop([] { ::kill(::getpid(), SIGTERM); });
 
   const bool clean = server.listen_after_bind();
+  listen_returned = true;
+  pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper if no signal came
+  stopper.join();
   return clean ? 0 : 1;
 }
