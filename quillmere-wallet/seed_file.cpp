@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "storage/files.hpp"
+#include "types/bytes.hpp"
 #include "storage/sealed_seed.hpp"
 #include "storage/secret_file.hpp"
 
@@ -67,26 +68,19 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Result<SecretBuffer, WalletError> decode_plain_seed(std::string_view digits) {
   if (digits.size() % 2 != 0)
     return Err{WalletError::context("seed file is not hex", "odd number of digits")};
   SecretBuffer seed(digits.size() / 2);
   for (std::size_t i = 0; i < seed.size(); ++i) {
-    const int hi = hex_value(digits[2 * i]);
-    const int lo = hex_value(digits[2 * i + 1]);
+    const int hi = types::hex_digit_value(digits[2 * i]);
+    const int lo = types::hex_digit_value(digits[2 * i + 1]);
     if (hi < 0 || lo < 0) {
       const std::size_t at = hi < 0 ? 2 * i : 2 * i + 1;
       return Err{WalletError::context("seed file is not hex",
                                       "invalid character at position " + std::to_string(at))};
     }
-    seed.data()[i] = static_cast<std::uint8_t>((hi << 4) | lo);
+    seed.data()[i] = static_cast<std::uint8_t>((hi << 4) | lo);  // both valid here
   }
   return seed;
 }

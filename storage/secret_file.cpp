@@ -38,7 +38,13 @@ Result<Unit, WalletError> write_owner_only(const fs::path& path, types::ByteView
   }
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) return Err{WalletError::io(err)};
+  if (err != 0) {
+    // A file this call made exclusively, and could not fill, is nobody's: left
+    // behind, a half-written seed file would block every later open and restore,
+    // since seed files are never overwritten.
+    if (exclusive) ::unlink(path.c_str());
+    return Err{WalletError::io(err)};
+  }
   return Unit{};
 }
 

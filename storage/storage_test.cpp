@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +171,24 @@ TEST_F(SecretFileTest, CreateSecretFileNeverReplacesAFile) {
   ASSERT_TRUE(create_secret_file(dir / "fresh", bytes("new")).ok());
   EXPECT_EQ(content(dir / "fresh"), "new");
   EXPECT_EQ(mode_of(dir / "fresh"), 0600u);
+}
+
+TEST_F(SecretFileTest, CreateSecretFileLeavesNothingWhenTheWriteFails) {
+  // A file-size limit of zero makes the write itself fail after the file exists.
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit zero = old_limit;
+  zero.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &zero), 0);
+  auto r = create_secret_file(dir / "seed", bytes("sealed seed"));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "File too large (os error 27)");
+  EXPECT_FALSE(fs::exists(dir / "seed"));
+  ASSERT_TRUE(create_secret_file(dir / "seed", bytes("sealed seed")).ok());
 }
 
 TEST_F(SecretFileTest, HardenPermissions) {

@@ -15,10 +15,16 @@ using Bytes = std::vector<std::uint8_t>;
 using Bytes32 = std::array<std::uint8_t, 32>;
 using ByteView = std::span<const std::uint8_t>;
 
-// Lowercase hexadecimal, byte 0 first, high nibble first.
+// Lowercase hexadecimal, byte 0 first, high nibble first. Constant time in the
+// bytes: blinds and key offsets are written this way.
 std::string to_hex(ByteView bytes);
 
+// The value of one hexadecimal digit (either case), or -1. Constant time in the
+// character: seed digits pass through here.
+int hex_digit_value(char c);
+
 // Two digits per byte, either letter case. Nothing on an odd length or a non-digit.
+// Constant time in the digits; only the length and the final verdict are public.
 std::optional<Bytes> from_hex(std::string_view text);
 
 // Exactly N bytes of hexadecimal, or nothing.

@@ -46,3 +46,19 @@ TEST(Hex, DecodeAcceptsBothCasesAndRejectsJunk) {
   EXPECT_FALSE(from_hex_fixed<2>("00"));
   EXPECT_TRUE(from_hex_fixed<1>("00"));
 }
+
+TEST(Hex, DigitValuesForEveryByte) {
+  for (int c = 0; c < 256; ++c) {
+    int expected = -1;
+    if (c >= '0' && c <= '9') expected = c - '0';
+    if (c >= 'a' && c <= 'f') expected = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') expected = c - 'A' + 10;
+    EXPECT_EQ(hex_digit_value(static_cast<char>(c)), expected) << c;
+  }
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  const std::string text = to_hex(all);
+  EXPECT_EQ(text.substr(0, 6), "000102");
+  EXPECT_EQ(text.substr(text.size() - 4), "feff");
+  EXPECT_EQ(from_hex(text), all);
+}

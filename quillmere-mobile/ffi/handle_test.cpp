@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,58 @@ TEST_F(WalletHandle, ConcurrentCallsAndTheLastFree) {
   free_holder();  // the running calls keep the wallet alive...
   for (auto& t : threads) t.join();
   EXPECT_TRUE(alive.expired());  // ...and the last of them destroys it
+}
+
+TEST_F(WalletHandle, EveryMethodSpendsExactlyTheReferenceItIsGiven) {
+  constexpr std::string_view unreachable = "http://127.0.0.1:1";
+  struct Call {
+    const char* name;
+    bool fails;  // against a node that cannot be reached
+    std::function<WireBuffer(void*, CallStatus*)> run;
+  };
+  const WireBuffer none{0, 0, nullptr};
+  const std::vector<Call> calls = {
+      {"address", false, quillmere_mobile_fn_method_mobilewallet_address},
+      {"recovery_phrase", false, quillmere_mobile_fn_method_mobilewallet_recovery_phrase},
+      {"view_key", false, quillmere_mobile_fn_method_mobilewallet_view_key},
+      {"info", false, quillmere_mobile_fn_method_mobilewallet_info},
+      {"history", false, quillmere_mobile_fn_method_mobilewallet_history},
+      {"balance", false,
+       [&](void* h, CallStatus* st) {
+         return quillmere_mobile_fn_method_mobilewallet_balance(h, text(unreachable), st);
+       }},
+      {"reset_scan", false,
+       [&](void* h, CallStatus* st) {
+         quillmere_mobile_fn_method_mobilewallet_reset_scan(h, st);
+         return none;
+       }},
+      {"fetch_tip", true,
+       [&](void* h, CallStatus* st) {
+         quillmere_mobile_fn_method_mobilewallet_fetch_tip(h, text(unreachable), st);
+         return none;
+       }},
+      {"sync", true,
+       [&](void* h, CallStatus* st) {
+         quillmere_mobile_fn_method_mobilewallet_sync(h, text(unreachable), st);
+         return none;
+       }},
+      {"send", true,
+       [&](void* h, CallStatus* st) {
+         return quillmere_mobile_fn_method_mobilewallet_send(h, text(unreachable), text("qm1nope"), text("1"),
+                                                             text(""), st);
+       }},
+  };
+  const auto alive = watch(handle_);
+  for (const Call& call : calls) {
+    CallStatus st{};
+    drop(call.run(clone(), &st));
+    EXPECT_EQ(st.code, call.fails ? 1 : 0) << call.name;
+    if (st.code != 0) drop(st.error);
+    EXPECT_EQ(strong_count(handle_), 1u) << call.name;
+  }
+  EXPECT_FALSE(alive.expired());
+  free_holder();
+  EXPECT_TRUE(alive.expired());
 }
 
 using WalletHandleDeathTest = WalletHandle;
