@@ -44,10 +44,16 @@ void release(WireBuffer b) {
   ffi_quillmere_mobile_buffer_free(b, &st);
 }
 
-// Frees what a call left in its status; only code 1 with a MobileError may come back.
+std::uint32_t be32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Frees what a call left in its status; only code 1 with a MobileError may come back: case 1,
+// then a message whose length prefix accounts for exactly the rest of the buffer.
 void settle(CallStatus& st) {
   if (st.code == 0) return;
-  if (st.code != 1 || st.error.len < 8) abort();
+  if (st.code != 1 || st.error.data == nullptr || st.error.len < 8) abort();
+  if (be32(st.error.data) != 1 || be32(st.error.data + 4) != st.error.len - 8) abort();
   release(st.error);
   st = CallStatus{};
 }
