@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QUILM
+
+// The home screen: three tabs over the screen's model, and at most one sheet on top.
+Item {
+    id: root
+
+    // The open wallet, as the root flow holds it; `wiped` fires after the wallet was removed.
+    property var wallet
+    signal wiped()
+    property alias model: homeModel
+
+    HomeViewModel {
+        id: homeModel
+        wallet: root.wallet
+        onWiped: root.wiped()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: PaletteColors.background
+    }
+
+    StackLayout {
+        id: tabs
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: tabBar.top }
+        currentIndex: homeModel.tab
+
+        TabScroll { WalletTab { width: parent.width; home: homeModel } }
+        TabScroll { ActivityTab { width: parent.width; home: homeModel } }
+        TabScroll { SettingsTab { width: parent.width; home: homeModel } }
+    }
+
+    TabBar {
+        id: tabBar
+        objectName: "tabBar"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        background: Rectangle { color: PaletteColors.card }
+        onCurrentIndexChanged: if (homeModel.tab !== currentIndex) homeModel.tab = currentIndex
+
+        Repeater {
+            model: [qsTr("Wallet"), qsTr("Activity"), qsTr("Settings")]
+            TabButton {
+                required property string modelData
+                required property int index
+                text: modelData
+                contentItem: Label {
+                    text: parent.text
+                    horizontalAlignment: Text.AlignHCenter
+                    color: tabBar.currentIndex === parent.index ? PaletteColors.highlight : PaletteColors.muted
+                }
+                background: Item {}
+            }
+        }
+    }
+
+    // The tab bar follows the model, which other views change too ("☰", "See all").
+    Connections {
+        target: homeModel
+        function onChanged() {
+            if (tabBar.currentIndex !== homeModel.tab)
+                tabBar.currentIndex = homeModel.tab
+            sheetPopup.follow(homeModel.sheet)
+        }
+    }
+
+    // The one sheet: full height, dismissed by Escape or by its own Close button.
+    Popup {
+        id: sheetPopup
+        objectName: "sheet"
+        parent: Overlay.overlay
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        background: Rectangle { color: PaletteColors.background }
+
+        property string shown: ""
+
+        function follow(id) {
+            if (id === shown)
+                return
+            shown = id
+            if (id === "") {
+                close()
+                sheetContent.source = ""
+                return
+            }
+            // Each sheet is made afresh when it is presented: its own state starts over.
+            if (id === "receive")
+                sheetContent.setSource("ReceiveSheet.qml")
+            else if (id === "send")
+                sheetContent.setSource("SendSheet.qml", { home: homeModel })
+            else
+                sheetContent.setSource("SecretSheet.qml", { home: homeModel, sheetId: id })
+            open()
+        }
+
+        onClosed: {
+            if (shown !== "")
+                homeModel.sheet = ""
+        }
+
+        contentItem: Loader {
+            id: sheetContent
+            onLoaded: {
+                if (sheetPopup.shown === "receive") {
+                    item.address = Qt.binding(() => homeModel.address)
+                    item.closeRequested.connect(() => { homeModel.sheet = "" })
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: homeModel.initialLoad()
+}

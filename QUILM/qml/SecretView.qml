@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QUILM
+
+// A secret of the wallet shown so that the user can store it: the warning, then the secret
+// (behind "Show" when gated) with its copy button.
+SheetFrame {
+    id: view
+
+    property string warn: ""
+    property bool gated: false
+    // The secret's text, when the user of this view has it at hand; SecretSheet asks the wallet.
+    property alias value: model.value
+    property alias model: model
+
+    SecretViewModel {
+        id: model
+        gated: view.gated
+    }
+
+    Component.onCompleted: model.appear()
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+
+            Item { Layout.preferredHeight: 8 }
+
+            Label {
+                objectName: "warn"
+                text: view.warn
+                font.pointSize: 11
+                color: PaletteColors.muted
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+            }
+
+            BusyIndicator {
+                objectName: "loading"
+                visible: model.loading && model.show
+                running: visible
+                Layout.leftMargin: 20
+            }
+
+            WordGrid {
+                objectName: "grid"
+                visible: model.show && !model.loading && model.showsGrid
+                words: model.words
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+            }
+
+            Rectangle {
+                objectName: "plainCard"
+                visible: model.show && !model.loading && !model.showsGrid
+                color: PaletteColors.card
+                radius: 16
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.preferredHeight: plain.implicitHeight + 2 * 16
+
+                TextEdit {
+                    id: plain
+                    objectName: "plainText"
+                    text: model.value
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.family: "monospace"
+                    color: "white"
+                    anchors.fill: parent
+                    anchors.margins: 16
+                }
+            }
+
+            Button {
+                objectName: "copyButton"
+                visible: model.show && !model.loading
+                text: model.showsGrid ? qsTr("Copy all 24 words") : qsTr("Copy")
+                highlighted: true
+                palette.button: PaletteColors.accent
+                palette.buttonText: "white"
+                Layout.leftMargin: 20
+                onClicked: model.copyValue()
+            }
+
+            Label {
+                objectName: "copiedNote"
+                visible: model.show && !model.loading && model.copied
+                text: qsTr("Copied. Clear the clipboard when you have stored them.")
+                font.pointSize: 11
+                color: PaletteColors.positive
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+            }
+
+            Button {
+                objectName: "showButton"
+                visible: !model.show
+                text: qsTr("Show")
+                highlighted: true
+                palette.button: PaletteColors.accent
+                palette.buttonText: "white"
+                Layout.leftMargin: 20
+                onClicked: model.reveal()
+            }
+
+            Item { Layout.preferredHeight: 8 }
+        }
+    }
+}

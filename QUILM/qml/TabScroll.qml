@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+import QUILM
+
+// A tab's vertical scroll view, indicators shown, over the screen background.
+ScrollView {
+    id: scroll
+    default property alias content: holder.data
+
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    background: Rectangle { color: PaletteColors.background }
+
+    Item {
+        id: holder
+        width: scroll.availableWidth
+        implicitHeight: childrenRect.height
+    }
+}

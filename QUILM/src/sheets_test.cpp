@@ -1,0 +1,367 @@
+// The receive, send and secret sheets' models: against a scripted wallet, and the send against
+// the real library with the node stand-in.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSettings>
+#include <QThreadPool>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QUILM/quillmere_mobile/free_functions.hpp"
+#include "QUILM/quillmere_mobile/mobile_error.hpp"
+#include "QUILM/quillmere_mobile/mobile_wallet.hpp"
+#include "QUILM/src/app_settings.hpp"
+#include "QUILM/src/clipboard.hpp"
+#include "QUILM/src/home_view.hpp"
+#include "QUILM/src/receive_sheet.hpp"
+#include "QUILM/src/secret_view.hpp"
+#include "QUILM/src/send_sheet.hpp"
+
+#ifdef QM_DEVNODE
+#include <curl/curl.h>
+
+#include <unistd.h>
+#include <filesystem>
+
+#include "tools/devnode/devnode_process.hpp"
+#endif
+
+namespace quillmere::app {
+namespace {
+
+// Lets queued results arrive; the limit only guards against a hang.
+bool waitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer limit(120'000);
+  while (!done()) {
+    if (limit.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+void settle() {
+  for (int i = 0; i < 3; ++i) {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
+}
+
+struct SendCall {
+  std::string node, to, amount, memo;
+};
+
+// A wallet that answers send and the secrets as told and records what it was asked to send.
+// Sync and the other reads fail, so a refresh ends in "sync failed" without a node.
+class FakeWallet : public MobileWalletProtocol {
+ public:
+  std::function<std::string()> onSend = [] { return std::string("txid-1"); };
+  std::function<std::string()> onPhrase = [] { return std::string(); };
+  std::function<std::string()> onViewKey = [] { return std::string(); };
+
+  std::vector<SendCall> sends() const {
+    std::lock_guard lock(mu_);
+    return sends_;
+  }
+
+  std::string address() const override { throw MobileError::Failed("no address here"); }
+  BalanceView balance(std::string_view) const override { throw MobileError::Failed("no balance"); }
+  std::uint64_t fetchTip(std::string_view) const override { return 0; }
+  std::vector<HistoryView> history() const override { return {}; }
+  WalletInfo info() const override { throw MobileError::Failed("no info"); }
+  std::string recoveryPhrase() const override { return onPhrase(); }
+  void resetScan() const override {}
+  std::string send(std::string_view node, std::string_view to, std::string_view amount,
+                   std::string_view memo) const override {
+    {
+      std::lock_guard lock(mu_);
+      sends_.push_back({std::string(node), std::string(to), std::string(amount), std::string(memo)});
+    }
+    return onSend();
+  }
+  std::uint32_t sync(std::string_view) const override { throw MobileError::Failed("node: offline"); }
+  std::string viewKey() const override { return onViewKey(); }
+
+ private:
+  mutable std::mutex mu_;
+  mutable std::vector<SendCall> sends_;
+};
+
+class SheetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QSettings().remove(AppSettings::nodeKey); }
+  void TearDown() override {
+    settle();
+    QSettings().remove(AppSettings::nodeKey);
+  }
+
+  std::shared_ptr<FakeWallet> wallet = std::make_shared<FakeWallet>();
+};
+
+// --- receive ---
+
+TEST_F(SheetsTest, CopyAddressPutsTheAddressOnTheClipboardAsShown) {
+  ReceiveSheet sheet;
+  setClipboardText(QStringLiteral("something else"));
+  sheet.copyAddress();  // not loaded yet: the empty text
+  EXPECT_EQ(clipboardText(), QString());
+
+  sheet.setAddress(QStringLiteral("qm1abc"));
+  sheet.copyAddress();
+  sheet.copyAddress();
+  EXPECT_EQ(clipboardText(), QStringLiteral("qm1abc"));
+}
+
+// --- send ---
+
+TEST(CanSend, OnlyThePrefixAsTypedAndSomeAmount) {
+  struct Row {
+    std::string to, amt;
+    bool enabled;
+  };
+  const Row rows[] = {
+      {"qm1", "1", true},    {"qm1abc \t", " ", true}, {" qm1abc", "1", false}, {"QM1abc", "1", false},
+      {"qm1abc", "", false}, {"", "1", false},         {"qm2abc", "1", false},  {"qm1\n", "x", true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(canSend(row.to, row.amt), row.enabled) << row.to << "|" << row.amt;
+}
+
+TEST(TrimWhitespaces, SpacesAndTabsGoLineBreaksStay) {
+  EXPECT_EQ(trimWhitespaces(" \tqm1abc\t "), "qm1abc");
+  EXPECT_EQ(trimWhitespaces("\u00a0qm1abc\u3000"), "qm1abc");  // no-break and ideographic space
+  EXPECT_EQ(trimWhitespaces("qm1abc\n"), "qm1abc\n");
+  EXPECT_EQ(trimWhitespaces("qm1 abc"), "qm1 abc");
+  EXPECT_EQ(trimWhitespaces(" \t "), "");
+}
+
+TEST_F(SheetsTest, SendClosesTheSheetAndReportsTheTransactionThenRefreshes) {
+  AppSettings(defaultNode()).setNode("http://node.example:1");
+  HomeView home(wallet, [] {});
+  home.setSheet(Sheet::send);
+  home.setTo("qm1dest\t ");
+  home.setAmt("1.5");
+  home.setMemo("  rent  ");
+  std::vector<std::string> statuses;
+  QObject::connect(&home, &HomeView::changed, [&] {
+    if (statuses.empty() || statuses.back() != home.status()) statuses.push_back(home.status());
+  });
+
+  SendSheet sheet;
+  sheet.setHome(&home);
+  ASSERT_TRUE(sheet.canSend());
+  sheet.performSend();
+  EXPECT_EQ(home.status(), "sending…");
+  EXPECT_EQ(home.sheet(), std::nullopt);
+
+  ASSERT_TRUE(waitFor([&] { return home.status() == "sync failed"; }));
+  const auto sends = wallet->sends();
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0].node, "http://node.example:1");
+  EXPECT_EQ(sends[0].to, "qm1dest");
+  EXPECT_EQ(sends[0].amount, "1.5");
+  EXPECT_EQ(sends[0].memo, "  rent  ");
+  EXPECT_EQ(statuses, (std::vector<std::string>{"sending…", "sent txid-1", "syncing…", "sync failed"}));
+  EXPECT_EQ(home.to(), "");
+  EXPECT_EQ(home.amt(), "");
+  EXPECT_EQ(home.memo(), "");
+  EXPECT_FALSE(sheet.canSend());
+}
+
+TEST_F(SheetsTest, AFailedSendKeepsTheFormAndShowsTheLibrarysText) {
+  wallet->onSend = []() -> std::string { throw MobileError::Failed("enter a positive amount"); };
+  HomeView home(wallet, [] {});
+  home.setErr("an older failure");
+  home.setTo("qm1dest");
+  home.setAmt(" ");
+  SendSheet sheet;
+  sheet.setHome(&home);
+  ASSERT_TRUE(sheet.canSend());
+  sheet.performSend();
+  EXPECT_EQ(home.err(), "an older failure");  // stays while the send runs
+
+  ASSERT_TRUE(waitFor([&] { return home.err() != "an older failure"; }));
+  EXPECT_EQ(home.err(), MobileError::Failed("enter a positive amount").localizedDescription());
+  settle();
+  EXPECT_EQ(home.status(), "sending…");
+  EXPECT_EQ(home.to(), "qm1dest");
+  EXPECT_EQ(home.amt(), " ");
+  EXPECT_EQ(home.memo(), "");
+  EXPECT_EQ(wallet->sends().at(0).memo, "");
+}
+
+TEST_F(SheetsTest, CloseOnlyClosesTheSheet) {
+  HomeView home(wallet, [] {});
+  home.setSheet(Sheet::send);
+  home.setTo("qm1x");
+  SendSheet sheet;
+  sheet.setHome(&home);
+  sheet.close();
+  EXPECT_EQ(home.sheet(), std::nullopt);
+  EXPECT_EQ(home.to(), "qm1x");
+  settle();
+  EXPECT_TRUE(wallet->sends().empty());
+}
+
+// --- secret sheets ---
+
+std::string words(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += (i > 1 ? " " : "") + std::string("w") + std::to_string(i);
+  return text;
+}
+
+TEST_F(SheetsTest, ThePhraseStartsHiddenAndIsCopiedAsReceived) {
+  const std::string phrase = words(24) + "\n";
+  wallet->onPhrase = [&] { return phrase; };
+  HomeView home(wallet, [] {});
+  SecretView view;
+  view.setGated(true);
+  view.appear();
+  view.fetchFrom(&home, QStringLiteral("seed"));
+  EXPECT_FALSE(view.show());
+  ASSERT_TRUE(waitFor([&] { return !view.loading(); }));
+  EXPECT_EQ(view.words().size(), 24);
+  EXPECT_TRUE(view.showsGrid());
+  EXPECT_FALSE(view.show());
+
+  view.reveal();
+  EXPECT_TRUE(view.show());
+  EXPECT_FALSE(view.copied());
+  view.copyValue();
+  EXPECT_TRUE(view.copied());
+  EXPECT_EQ(clipboardText().toStdString(), phrase);
+}
+
+TEST_F(SheetsTest, TheViewKeyStartsRevealedAsPlainText) {
+  const std::string key = "qmview1" + std::string(128, 'c');
+  wallet->onViewKey = [&] { return key; };
+  HomeView home(wallet, [] {});
+  SecretView view;
+  view.appear();
+  view.fetchFrom(&home, QStringLiteral("view"));
+  ASSERT_TRUE(waitFor([&] { return !view.loading(); }));
+  EXPECT_TRUE(view.show());
+  EXPECT_FALSE(view.showsGrid());
+  EXPECT_EQ(view.value().toStdString(), key);
+}
+
+TEST_F(SheetsTest, AFailedSecretCallShowsAndCopiesTheEmptyText) {
+  wallet->onPhrase = []() -> std::string { throw MobileError::Failed("io: unreadable"); };
+  HomeView home(wallet, [] {});
+  SecretView view;
+  view.setGated(true);
+  view.appear();
+  view.fetchFrom(&home, QStringLiteral("seed"));
+  ASSERT_TRUE(waitFor([&] { return !view.loading(); }));
+  view.reveal();
+  EXPECT_EQ(view.value(), QString());
+  EXPECT_FALSE(view.showsGrid());
+  setClipboardText(QStringLiteral("before"));
+  view.copyValue();
+  EXPECT_EQ(clipboardText(), QString());
+}
+
+TEST(SecretViewGrid, TwelveWordsOrMoreMakeAGrid) {
+  const std::pair<int, bool> rows[] = {{0, false}, {1, false}, {11, false},
+                                       {12, true}, {24, true}, {25, true}};
+  for (const auto& [n, grid] : rows) {
+    SecretView view;
+    view.setValue(QString::fromStdString(words(n)));
+    EXPECT_EQ(view.showsGrid(), grid) << n;
+  }
+}
+
+#ifdef QM_DEVNODE
+
+std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
+  static_cast<std::string*>(out)->append(data, size * n);
+  return size * n;
+}
+
+// The stand-in's development method: `blocks` blocks paying their coinbase to `address`.
+void mine(const std::string& node, std::uint64_t blocks, const std::string& address = "") {
+  std::string params = "{\"blocks\":" + std::to_string(blocks);
+  if (!address.empty()) params += ",\"address\":\"" + address + "\"";
+  const std::string body = "{\"id\":1,\"method\":\"dev_mine\",\"params\":" + params + "}}";
+  std::string reply;
+  CURL* curl = curl_easy_init();
+  ASSERT_NE(curl, nullptr);
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(curl, CURLOPT_URL, node.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+  EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  EXPECT_NE(reply.find("\"tip_height\":"), std::string::npos) << reply;
+}
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm-sheets-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+TEST_F(SheetsTest, SendsThroughTheLibraryAndTheNode) {
+  const auto devnode = devnode::DevnodeProcess::start(QM_DEVNODE, {"--network", "devnet"});
+  ASSERT_NE(devnode, nullptr);
+  const std::string node = devnode->url();
+  AppSettings(defaultNode()).setNode(node);
+  TempDir dirA, dirB;
+  const auto a = MobileWallet::create(dirA.path.string(), "devnet", 0);
+  const auto b = MobileWallet::create(dirB.path.string(), "devnet", 0);
+  mine(node, 1, a->address());
+  mine(node, 1440);  // the coinbase matures
+  a->sync(node);
+
+  HomeView home(a, [] {});
+  SendSheet sheet;
+  sheet.setHome(&home);
+  const auto sendAndWait = [&](const std::string& to, const std::string& amt) {
+    home.setErr(std::nullopt);
+    home.setTo(to);
+    home.setAmt(amt);
+    sheet.performSend();
+    return waitFor([&] { return home.err().has_value() || home.status() != "sending…"; });
+  };
+
+  // Failures carry the library's own words.
+  ASSERT_TRUE(sendAndWait(a->address(), "1"));
+  EXPECT_EQ(home.err(), MobileError::Failed("that is your own address").localizedDescription());
+  EXPECT_EQ(home.status(), "sending…");
+  ASSERT_TRUE(sendAndWait("qm1nonsense", "1"));
+  EXPECT_TRUE(home.err()->find("address: ") != std::string::npos) << *home.err();
+
+  std::string sent;
+  const auto seen = QObject::connect(&home, &HomeView::changed, [&] {
+    if (home.status().starts_with("sent ")) sent = home.status();
+  });
+  ASSERT_TRUE(sendAndWait(b->address(), "1.5"));
+  QObject::disconnect(seen);
+  EXPECT_EQ(home.err(), std::nullopt);
+  ASSERT_EQ(sent.size(), 5u + 64u) << sent;
+  const std::string txid = sent.substr(5);
+  ASSERT_TRUE(waitFor([&] { return home.status() != "syncing…"; }));
+  // The stand-in puts every accepted transaction into a block of its own, so the sync that
+  // follows the send finds the change and confirms the send.
+  EXPECT_EQ(home.status(), "found 1 new output(s)");
+  ASSERT_FALSE(home.hist().empty());
+  EXPECT_EQ(home.hist()[0].txid, txid);
+  EXPECT_EQ(home.hist()[0].direction, "Sent");
+}
+
+#endif  // QM_DEVNODE
+
+}  // namespace
+}  // namespace quillmere::app
