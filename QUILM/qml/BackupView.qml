@@ -99,6 +99,8 @@ ScrollView {
             highlighted: true
             enabled: backup.canContinue
             palette.button: PaletteColors.accent
+            palette.dark: PaletteColors.accent
+            palette.brightText: "white"
             palette.buttonText: "white"
             Layout.leftMargin: 24
             onClicked: backup.done()

@@ -63,6 +63,8 @@ ScrollView {
             text: qsTr("Create a wallet")
             highlighted: true
             palette.button: PaletteColors.accent
+            palette.dark: PaletteColors.accent
+            palette.brightText: "white"
             palette.buttonText: "white"
             Layout.leftMargin: 24
             onClicked: onboard.create()
@@ -72,6 +74,7 @@ ScrollView {
             text: qsTr("I have 24 words")
             flat: true
             palette.buttonText: PaletteColors.muted
+            palette.windowText: PaletteColors.muted
             Layout.leftMargin: 24
             onClicked: onboard.toggleRestore()
         }
@@ -112,6 +115,8 @@ ScrollView {
             text: qsTr("Restore")
             highlighted: true
             palette.button: PaletteColors.accent
+            palette.dark: PaletteColors.accent
+            palette.brightText: "white"
             palette.buttonText: "white"
             Layout.leftMargin: 24
             onClicked: onboard.submitRestore()

@@ -87,6 +87,8 @@ SheetFrame {
                 text: qsTr("Copy address")
                 highlighted: true
                 palette.button: PaletteColors.accent
+                palette.dark: PaletteColors.accent
+                palette.brightText: "white"
                 palette.buttonText: "white"
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: model.copyAddress()

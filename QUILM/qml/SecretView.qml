@@ -89,6 +89,8 @@ SheetFrame {
                 text: model.showsGrid ? qsTr("Copy all 24 words") : qsTr("Copy")
                 highlighted: true
                 palette.button: PaletteColors.accent
+                palette.dark: PaletteColors.accent
+                palette.brightText: "white"
                 palette.buttonText: "white"
                 Layout.leftMargin: 20
                 onClicked: model.copyValue()
@@ -112,6 +114,8 @@ SheetFrame {
                 text: qsTr("Show")
                 highlighted: true
                 palette.button: PaletteColors.accent
+                palette.dark: PaletteColors.accent
+                palette.brightText: "white"
                 palette.buttonText: "white"
                 Layout.leftMargin: 20
                 onClicked: model.reveal()
