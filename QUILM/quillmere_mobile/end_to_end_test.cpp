@@ -3,8 +3,6 @@
 
 #ifdef QM_DEVNODE
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string>
 
@@ -13,37 +11,19 @@
 #include "QUILM/quillmere_mobile/mobile_wallet.hpp"
 #include "QUILM/quillmere_mobile/test_support.hpp"
 #include "tools/devnode/devnode_process.hpp"
+#include "tools/devnode/devnode_rpc.hpp"
 
 namespace quillmere::app {
 namespace {
 
-std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
 // The stand-in's development method: `blocks` blocks, paying their coinbase to `address` if given.
 // Returns the new tip.
 std::uint64_t mine(const std::string& node, std::uint64_t blocks, const std::string& address = "") {
-  std::string params = "{\"blocks\":" + std::to_string(blocks);
-  if (!address.empty()) params += ",\"address\":\"" + address + "\"";
-  const std::string body = "{\"id\":1,\"method\":\"dev_mine\",\"params\":" + params + "}}";
-  std::string reply;
-  CURL* curl = curl_easy_init();
-  if (curl == nullptr) return 0;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_URL, node.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-  EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  const auto at = reply.find("\"tip_height\":");
-  EXPECT_NE(at, std::string::npos) << reply;
-  return at == std::string::npos ? 0 : std::stoull(reply.substr(at + 13));
+  const auto reply = devnode::mine(node, blocks, address);
+  EXPECT_TRUE(reply.has_value());
+  const auto tip = devnode::tip_height(reply.value_or(""));
+  EXPECT_TRUE(tip.has_value()) << reply.value_or("");
+  return tip.value_or(0);
 }
 
 TEST(EndToEnd, CreateMineSyncSendAndSyncAgain) {

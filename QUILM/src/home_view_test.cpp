@@ -2,10 +2,7 @@
 // with the node stand-in; and the texts of the wallet, activity and settings tabs.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSettings>
-#include <QThreadPool>
 
 #include <atomic>
 #include <filesystem>
@@ -20,34 +17,19 @@
 #include "QUILM/src/format_amount.hpp"
 #include "QUILM/src/home_view.hpp"
 #include "QUILM/src/settings_tab.hpp"
+#include "QUILM/src/ui_test_support.hpp"
 #include "QUILM/src/wallet_tab.hpp"
 
 #ifdef QM_DEVNODE
-#include <curl/curl.h>
-
 #include "tools/devnode/devnode_process.hpp"
+#include "tools/devnode/devnode_rpc.hpp"
 #endif
 
 namespace quillmere::app {
 namespace {
 
-// Lets queued results arrive; the limit only guards against a hang.
-bool waitUntil(const std::function<bool()>& done) {
-  const QDeadlineTimer limit(120'000);
-  while (!done()) {
-    if (limit.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-// Runs every background task to its end and delivers what it posted.
-void settle() {
-  QThreadPool::globalInstance()->waitForDone();
-  QCoreApplication::processEvents();
-  QThreadPool::globalInstance()->waitForDone();
-  QCoreApplication::processEvents();
-}
+using test::settle;
+using test::waitUntil;
 
 HistoryView entry(std::string direction, std::string amount, std::optional<std::uint64_t> height,
                   std::string memo = "") {
@@ -382,39 +364,15 @@ TEST_F(HomeViewTest, SheetAndTabFromQml) {
 
 #ifdef QM_DEVNODE
 
-std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
-// The stand-in's development method: `blocks` blocks paying their coinbase to `address`.
-void mine(const std::string& node, std::uint64_t blocks, const std::string& address) {
-  const std::string body =
-      "{\"id\":1,\"method\":\"dev_mine\",\"params\":{\"blocks\":" + std::to_string(blocks) +
-      ",\"address\":\"" + address + "\"}}";
-  std::string reply;
-  CURL* curl = curl_easy_init();
-  ASSERT_NE(curl, nullptr);
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_URL, node.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-  EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  EXPECT_NE(reply.find("tip_height"), std::string::npos) << reply;
-}
-
 TEST_F(HomeViewTest, RealWalletAgainstTheNodeStandIn) {
   const auto devnode = devnode::DevnodeProcess::start(QM_DEVNODE, {"--network", "devnet"});
   ASSERT_NE(devnode, nullptr);
   const std::string dir = (std::filesystem::path(appDataDirectory()) / "real").string();
   std::filesystem::create_directories(dir);
   const auto real = MobileWallet::create(dir, "devnet", 0);
-  mine(devnode->url(), 2, real->address());
+  const auto mined = devnode::mine(devnode->url(), 2, real->address());
+  EXPECT_TRUE(mined.has_value());
+  EXPECT_TRUE(devnode::tip_height(mined.value_or("")).has_value()) << mined.value_or("");
 
   HomeView home(real, nullptr);
   home.setNodeText(QString::fromStdString(devnode->url()));

@@ -2,10 +2,7 @@
 // the real library with the node stand-in.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSettings>
-#include <QThreadPool>
 
 #include <functional>
 #include <mutex>
@@ -22,35 +19,21 @@
 #include "QUILM/src/receive_sheet.hpp"
 #include "QUILM/src/secret_view.hpp"
 #include "QUILM/src/send_sheet.hpp"
+#include "QUILM/src/ui_test_support.hpp"
 
 #ifdef QM_DEVNODE
-#include <curl/curl.h>
-
 #include <unistd.h>
 #include <filesystem>
 
 #include "tools/devnode/devnode_process.hpp"
+#include "tools/devnode/devnode_rpc.hpp"
 #endif
 
 namespace quillmere::app {
 namespace {
 
-// Lets queued results arrive; the limit only guards against a hang.
-bool waitFor(const std::function<bool()>& done) {
-  const QDeadlineTimer limit(120'000);
-  while (!done()) {
-    if (limit.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-void settle() {
-  for (int i = 0; i < 3; ++i) {
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-  }
-}
+using test::settle;
+using test::waitUntil;
 
 struct SendCall {
   std::string node, to, amount, memo;
@@ -158,7 +141,7 @@ TEST_F(SheetsTest, SendClosesTheSheetAndReportsTheTransactionThenRefreshes) {
   EXPECT_EQ(home.status(), "sending…");
   EXPECT_EQ(home.sheet(), std::nullopt);
 
-  ASSERT_TRUE(waitFor([&] { return home.status() == "sync failed"; }));
+  ASSERT_TRUE(waitUntil([&] { return home.status() == "sync failed"; }));
   const auto sends = wallet->sends();
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(sends[0].node, "http://node.example:1");
@@ -184,7 +167,7 @@ TEST_F(SheetsTest, AFailedSendKeepsTheFormAndShowsTheLibrarysText) {
   sheet.performSend();
   EXPECT_EQ(home.err(), "an older failure");  // stays while the send runs
 
-  ASSERT_TRUE(waitFor([&] { return home.err() != "an older failure"; }));
+  ASSERT_TRUE(waitUntil([&] { return home.err() != "an older failure"; }));
   EXPECT_EQ(home.err(), MobileError::Failed("enter a positive amount").localizedDescription());
   settle();
   EXPECT_EQ(home.status(), "sending…");
@@ -224,7 +207,7 @@ TEST_F(SheetsTest, ThePhraseStartsHiddenAndIsCopiedAsReceived) {
   view.appear();
   view.fetchFrom(&home, QStringLiteral("seed"));
   EXPECT_FALSE(view.show());
-  ASSERT_TRUE(waitFor([&] { return !view.loading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !view.loading(); }));
   EXPECT_EQ(view.words().size(), 24);
   EXPECT_TRUE(view.showsGrid());
   EXPECT_FALSE(view.show());
@@ -244,7 +227,7 @@ TEST_F(SheetsTest, TheViewKeyStartsRevealedAsPlainText) {
   SecretView view;
   view.appear();
   view.fetchFrom(&home, QStringLiteral("view"));
-  ASSERT_TRUE(waitFor([&] { return !view.loading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !view.loading(); }));
   EXPECT_TRUE(view.show());
   EXPECT_FALSE(view.showsGrid());
   EXPECT_EQ(view.value().toStdString(), key);
@@ -257,7 +240,7 @@ TEST_F(SheetsTest, AFailedSecretCallShowsAndCopiesTheEmptyText) {
   view.setGated(true);
   view.appear();
   view.fetchFrom(&home, QStringLiteral("seed"));
-  ASSERT_TRUE(waitFor([&] { return !view.loading(); }));
+  ASSERT_TRUE(waitUntil([&] { return !view.loading(); }));
   view.reveal();
   EXPECT_EQ(view.value(), QString());
   EXPECT_FALSE(view.showsGrid());
@@ -278,30 +261,11 @@ TEST(SecretViewGrid, TwelveWordsOrMoreMakeAGrid) {
 
 #ifdef QM_DEVNODE
 
-std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
 // The stand-in's development method: `blocks` blocks paying their coinbase to `address`.
 void mine(const std::string& node, std::uint64_t blocks, const std::string& address = "") {
-  std::string params = "{\"blocks\":" + std::to_string(blocks);
-  if (!address.empty()) params += ",\"address\":\"" + address + "\"";
-  const std::string body = "{\"id\":1,\"method\":\"dev_mine\",\"params\":" + params + "}}";
-  std::string reply;
-  CURL* curl = curl_easy_init();
-  ASSERT_NE(curl, nullptr);
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_URL, node.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-  EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  EXPECT_NE(reply.find("\"tip_height\":"), std::string::npos) << reply;
+  const auto reply = devnode::mine(node, blocks, address);
+  EXPECT_TRUE(reply.has_value());
+  EXPECT_TRUE(devnode::tip_height(reply.value_or("")).has_value()) << reply.value_or("");
 }
 
 struct TempDir {
@@ -333,7 +297,7 @@ TEST_F(SheetsTest, SendsThroughTheLibraryAndTheNode) {
     home.setTo(to);
     home.setAmt(amt);
     sheet.performSend();
-    return waitFor([&] { return home.err().has_value() || home.status() != "sending…"; });
+    return waitUntil([&] { return home.err().has_value() || home.status() != "sending…"; });
   };
 
   // Failures carry the library's own words.
@@ -352,7 +316,7 @@ TEST_F(SheetsTest, SendsThroughTheLibraryAndTheNode) {
   EXPECT_EQ(home.err(), std::nullopt);
   ASSERT_EQ(sent.size(), 5u + 64u) << sent;
   const std::string txid = sent.substr(5);
-  ASSERT_TRUE(waitFor([&] { return home.status() != "syncing…"; }));
+  ASSERT_TRUE(waitUntil([&] { return home.status() != "syncing…"; }));
   // The stand-in puts every accepted transaction into a block of its own, so the sync that
   // follows the send finds the change and confirms the send.
   EXPECT_EQ(home.status(), "found 1 new output(s)");

@@ -1,6 +1,5 @@
 // The library as an app sees it: only the public header and the interface description, and only
 // the exported C functions of the shared library.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -21,6 +20,7 @@
 
 #include "quillmere-mobile/ffi/include/quillmere_mobile.h"
 #include "quillmere-mobile/ffi/interface.hpp"
+#include "tools/devnode/devnode_rpc.hpp"
 
 extern "C" int quillmere_abi_c_check(void);
 
@@ -538,37 +538,14 @@ class DevNode {
 
   // The stand-in's development method: `blocks` blocks, each paying a coinbase to `address` if given.
   std::uint64_t mine(std::uint64_t blocks, const std::string& address = "") {
-    std::string params = "{\"blocks\":" + std::to_string(blocks);
-    if (!address.empty()) params += ",\"address\":\"" + address + "\"";
-    const std::string reply = post("{\"id\":1,\"method\":\"dev_mine\",\"params\":" + params + "}}");
-    const auto at = reply.find("\"tip_height\":");
-    EXPECT_NE(at, std::string::npos) << reply;
-    return at == std::string::npos ? 0 : std::stoull(reply.substr(at + 13));
+    const auto reply = quillmere::devnode::mine(url_, blocks, address);
+    EXPECT_TRUE(reply.has_value());
+    const auto tip = quillmere::devnode::tip_height(reply.value_or(""));
+    EXPECT_TRUE(tip.has_value()) << reply.value_or("");
+    return tip.value_or(0);
   }
 
  private:
-  static std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
-  }
-
-  std::string post(const std::string& body) const {
-    std::string reply;
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) return reply;
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DevNode::collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return reply;
-  }
-
   pid_t pid_ = -1;
   std::string url_;
 };
