@@ -1,4 +1,5 @@
 #include "quillmere-crypto/unicode.hpp"
+#include "types/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,24 +77,6 @@ Unit decode_before(std::string_view s, std::size_t end) {
   return kInvalidByte;
 }
 
-void append_utf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 template <std::size_t N>
 bool in_ranges(const CodeRange (&table)[N], char32_t cp) {
   const auto it = std::upper_bound(std::begin(table), std::end(table), cp,
@@ -149,7 +132,7 @@ void append_lower(char32_t cp, std::string& out) {
       cp = static_cast<char32_t>(static_cast<std::int64_t>(cp) + r.delta);
     }
   }
-  append_utf8(cp, out);
+  types::append_utf8(cp, out);
 }
 
 // Without a branch on the letter, so typed secrets do not show in the timing.
@@ -214,7 +197,7 @@ std::string to_lower(std::string_view text) {
     if (!u.valid) {
       out.push_back(text[i]);
     } else if (u.cp == kCapitalSigma) {
-      append_utf8(is_final_sigma(text, i, i + u.len) ? kFinalSigma : kSmallSigma, out);
+      types::append_utf8(is_final_sigma(text, i, i + u.len) ? kFinalSigma : kSmallSigma, out);
     } else {
       append_lower(u.cp, out);
     }

@@ -1,4 +1,5 @@
 #include "quillmere-mobile/json.hpp"
+#include "types/utf8.hpp"
 
 #include <array>
 #include <charconv>
@@ -437,24 +438,6 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-void push_utf8(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 int hex_value(int c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -793,7 +776,7 @@ class Reader {
     if (!hex_escape(n1)) return false;
     if (n1 >= 0xDC00 && n1 <= 0xDFFF) return fail(Code::LoneLeadingSurrogateInHexEscape);
     if (n1 < 0xD800 || n1 > 0xDBFF) {
-      push_utf8(n1, out);
+      types::append_utf8(static_cast<char32_t>(n1), out);
       return true;
     }
     // A leading surrogate must be followed by an escaped trailing one.
@@ -806,7 +789,7 @@ class Reader {
     std::uint32_t n2;
     if (!hex_escape(n2)) return false;
     if (n2 < 0xDC00 || n2 > 0xDFFF) return fail(Code::LoneLeadingSurrogateInHexEscape);
-    push_utf8((((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000, out);
+    types::append_utf8(static_cast<char32_t>((((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000), out);
     return true;
   }
 

@@ -1,4 +1,5 @@
 #include "quillmere-wallet/json_cursor.hpp"
+#include "types/utf8.hpp"
 
 namespace quillmere::wallet::json {
 
@@ -6,24 +7,6 @@ namespace {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 }  // namespace
@@ -184,7 +167,7 @@ bool Cursor::string_body(std::string* out, bool strict) {
             return fail();
           }
         }
-        if (out != nullptr) append_utf8(*out, cp);
+        if (out != nullptr) types::append_utf8(static_cast<char32_t>(cp), *out);
         continue;
       }
       default:
