@@ -9,22 +9,15 @@
 
 #include "quillmere-mobile/ffi/handle.hpp"
 #include "quillmere-mobile/ffi/include/quillmere_mobile.h"
+#include "quillmere-mobile/ffi/test_buffers.hpp"
 
 namespace fs = std::filesystem;
 using namespace quillmere::mobile::ffi;
 
+using quillmere::mobile::ffi::test::drop;
+using quillmere::mobile::ffi::test::text;
+
 namespace {
-
-WireBuffer text(std::string_view t) {
-  CallStatus st{};
-  return ffi_quillmere_mobile_buffer_from_bytes(
-      {static_cast<std::int32_t>(t.size()), reinterpret_cast<const std::uint8_t*>(t.data())}, &st);
-}
-
-void drop(WireBuffer b) {
-  CallStatus st{};
-  ffi_quillmere_mobile_buffer_free(b, &st);
-}
 
 class WalletHandle : public ::testing::Test {
  protected:

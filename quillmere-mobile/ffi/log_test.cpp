@@ -9,9 +9,13 @@
 
 #include "quillmere-mobile/ffi/include/quillmere_mobile.h"
 #include "quillmere-mobile/ffi/log.hpp"
+#include "quillmere-mobile/ffi/test_buffers.hpp"
 
 namespace fs = std::filesystem;
 namespace qlog = quillmere::mobile::ffi::log;
+
+using quillmere::mobile::ffi::test::drop;
+using quillmere::mobile::ffi::test::text;
 
 namespace {
 
@@ -19,17 +23,6 @@ std::vector<qlog::Record> seen;
 
 void capture(const qlog::Record& r) {
   seen.push_back(r);
-}
-
-WireBuffer text(std::string_view t) {
-  CallStatus st{};
-  return ffi_quillmere_mobile_buffer_from_bytes(
-      {static_cast<std::int32_t>(t.size()), reinterpret_cast<const std::uint8_t*>(t.data())}, &st);
-}
-
-void drop(WireBuffer b) {
-  CallStatus st{};
-  ffi_quillmere_mobile_buffer_free(b, &st);
 }
 
 std::string take_text(WireBuffer b) {
