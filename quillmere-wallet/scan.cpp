@@ -148,7 +148,10 @@ Result<std::uint32_t, WalletError> Wallet::ingest_scan_page(std::span<const Scan
 
   if (!page_spent.empty()) {
     for (auto& o : outputs) {
-      if (page_spent.count(o.commit) != 0) o.spent = true;
+      if (page_spent.count(o.commit) == 0) continue;
+      o.spent = true;
+      // The first sighting is the block that spent it; a page asked again later sees it too.
+      seen_spends.try_emplace(o.commit, SeenSpend{confirm_height, confirm_time});
     }
   }
 
@@ -185,6 +188,7 @@ Result<std::uint32_t, WalletError> Wallet::ingest_scan_page(std::span<const Scan
 Result<Unit, WalletError> Wallet::reset_scan() {
   outputs.clear();
   history.clear();
+  seen_spends.clear();
   scanned_to = birth_height;
   return save();
 }

@@ -26,4 +26,11 @@ struct PendingSend {
   CommitSet spent_commits;
 };
 
+// Where a page first showed one of the wallet's outputs spent: that page's
+// confirmation height and time, as a pending send confirmed by it would get.
+struct SeenSpend {
+  std::uint64_t height = 0;
+  std::uint64_t timestamp = 0;
+};
+
 }  // namespace quillmere::wallet

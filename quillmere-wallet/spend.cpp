@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 #include "quillmere-ledger/builder.hpp"
 #include "quillmere-wallet/wallet.hpp"
@@ -20,6 +22,22 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 bool immature(const OwnedOutput& o, std::uint64_t tip, std::uint64_t maturity) {
   return o.is_coinbase && tip < saturating_add(o.height, maturity);
+}
+
+// The confirmation of a send whose inputs pages have all shown spent already:
+// the latest height and time among their sightings. None for a send without
+// inputs, which no page confirms either.
+std::optional<SeenSpend> seen_confirmation(const std::unordered_map<Bytes32, SeenSpend, CommitHash>& seen,
+                                           const ledger::Transaction& tx) {
+  if (tx.inputs.empty()) return std::nullopt;
+  SeenSpend latest;
+  for (const auto& in : tx.inputs) {
+    auto it = seen.find(in.commit);
+    if (it == seen.end()) return std::nullopt;
+    latest.height = std::max(latest.height, it->second.height);
+    latest.timestamp = std::max(latest.timestamp, it->second.timestamp);
+  }
+  return latest;
 }
 
 }  // namespace
@@ -134,7 +152,18 @@ Result<Unit, WalletError> Wallet::record_send_at(const ledger::Transaction& tx, 
     h.txid = txid;
     h.timestamp = timestamp;
     for (const auto& in : tx.inputs) h.spent_commits.push_back(in.commit);
-    history.insert(history.begin(), std::move(h));
+    auto at = history.begin();
+    // Its confirming page came while the send was out at the node: no later page
+    // shows its inputs spent, so it is confirmed now, and placed as that page
+    // would have placed it (after the pending entries, first among its height).
+    if (auto seen = seen_confirmation(seen_spends, tx)) {
+      h.height = seen->height;
+      h.timestamp = seen->timestamp;
+      at = std::find_if(history.begin(), history.end(), [&](const HistoryEntry& e) {
+        return e.height.has_value() && *e.height <= seen->height;
+      });
+    }
+    history.insert(at, std::move(h));
   }
   return save();
 }

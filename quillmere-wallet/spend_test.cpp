@@ -267,6 +267,81 @@ TEST_F(SpendTest, FailedRecordingKeepsTheChangeInMemory) {
   EXPECT_EQ(w.history.size(), 1u);
 }
 
+// A sync can ingest the block of a send while the send is out at the node,
+// before it is recorded; no later page shows its inputs spent again.
+TEST_F(SpendTest, SendWhoseBlockWasIngestedFirstIsRecordedConfirmed) {
+  auto entry_at = [](std::uint64_t height, std::uint64_t timestamp) {
+    ScanEntry e;  // not an output of anyone's: only its height and time count
+    e.height = height;
+    e.timestamp = timestamp;
+    return e;
+  };
+  auto received_at = [](std::string txid, std::uint64_t height) {
+    HistoryEntry h;
+    h.txid = std::move(txid);
+    h.height = height;
+    return h;
+  };
+  auto order = [&] {
+    std::vector<std::string> txids;
+    for (const auto& h : w.history) txids.push_back(h.txid);
+    return txids;
+  };
+  auto ingest = [&](std::vector<ScanEntry> entries, std::vector<std::string> spent, std::uint64_t height) {
+    ASSERT_TRUE(w.ingest_scan_page(entries, spent, height).ok());
+  };
+
+  w.outputs = {coin(1, 10), coin(2, 20), coin(3, 30), coin(4, 40)};
+  const Transaction older = submitted({commit_of(4)}, 4);
+  ASSERT_TRUE(w.record_send_at(older, 36, "older", 100).ok());
+  w.history.push_back(received_at("r50", 50));
+  w.history.push_back(received_at("r45", 45));
+  w.history.push_back(received_at("r40", 40));
+
+  // The block at 45 spends 1 and 2; the page asked again from 45 shows it once more.
+  ingest({entry_at(44, 4400), entry_at(45, 4500)}, {to_hex(commit_of(1)), to_hex(commit_of(2))}, 46);
+  ingest({entry_at(45, 4500), entry_at(58, 5800)}, {to_hex(commit_of(2)), to_hex(commit_of(1))}, 60);
+  EXPECT_EQ(w.pending_sends().size(), 1u) << "only the older send, still out";
+
+  const Transaction tx = submitted({commit_of(2), commit_of(1)}, 4);
+  ASSERT_TRUE(w.record_send_at(tx, 25, "rent", 9999).ok());
+  const std::string txid = tx.txid().to_hex();
+  ASSERT_EQ(w.history.size(), 5u);
+  EXPECT_EQ(order(), (std::vector<std::string>{older.txid().to_hex(), "r50", txid, "r45", "r40"}));
+  const HistoryEntry& sent = w.history[2];
+  EXPECT_EQ(sent.direction, Direction::Sent);
+  EXPECT_EQ(sent.amount, 25u);
+  EXPECT_EQ(sent.fee, 4u);
+  EXPECT_EQ(sent.memo, "rent");
+  EXPECT_EQ(sent.height, 45u) << "where its inputs were first seen spent";
+  EXPECT_EQ(sent.timestamp, 4500u);
+  EXPECT_EQ(sent.spent_commits, (std::vector<Bytes32>{commit_of(2), commit_of(1)}));
+  EXPECT_EQ(w.balances(0, 0), (Balances{30, 0, 40}));
+  EXPECT_EQ(read_state_document(content(state_path()))->history, w.history);
+
+  // Later pages, one showing the same spends again, leave it as it is.
+  ingest({entry_at(70, 7000)}, {to_hex(commit_of(1)), to_hex(commit_of(2))}, 70);
+  ingest({}, {}, 80);
+  EXPECT_EQ(w.history[2].txid, txid);
+  EXPECT_EQ(w.history[2].height, 45u);
+  EXPECT_EQ(w.history[2].timestamp, 4500u);
+
+  // Inputs marked spent only by recording a send, or seen spent only in part, confirm nothing.
+  const Transaction double_spend = submitted({commit_of(4)}, 5);
+  ASSERT_TRUE(w.record_send_at(double_spend, 1, "", 1).ok());
+  const Transaction partly_seen = submitted({commit_of(3), commit_of(1)}, 6);
+  ASSERT_TRUE(w.record_send_at(partly_seen, 1, "", 2).ok());
+  EXPECT_EQ(w.pending_sends().size(), 3u);
+  EXPECT_EQ(w.history[0].txid, partly_seen.txid().to_hex());
+  EXPECT_EQ(w.history[1].txid, double_spend.txid().to_hex());
+
+  // A rescan forgets what it saw.
+  ASSERT_TRUE(w.reset_scan().ok());
+  w.outputs = {coin(1, 10), coin(2, 20)};
+  ASSERT_TRUE(w.record_send_at(tx, 25, "rent", 9999).ok());
+  EXPECT_TRUE(w.history[0].is_pending_send());
+}
+
 // Outputs made for a wallet arrive in scan pages, are found and spent; the
 // payment checks out as the node checks it; the send is confirmed by a later
 // page and its change found and spendable again.

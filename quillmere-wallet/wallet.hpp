@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "quillmere-crypto/keys.hpp"
@@ -30,6 +31,10 @@ struct Wallet {
   std::uint64_t birth_height = 0;
   crypto::WalletKeys keys;  // wiped when the wallet is dropped
   Network network = Network::Mainnet;
+  // The outputs that pages showed spent, since opening (not saved). A send
+  // submitted while a sync ran may have its confirming page ingested before
+  // it is recorded; recording confirms it from here.
+  std::unordered_map<Bytes32, SeenSpend, CommitHash> seen_spends;
 
   // ---- opening (the key store protects seed files at rest) ----
 
@@ -91,7 +96,9 @@ struct Wallet {
   Result<ledger::Transaction, WalletError> create_payment_at(const crypto::Address& to, std::uint64_t amount,
                                                              std::uint64_t fee, std::string_view memo,
                                                              std::uint64_t tip, std::uint64_t maturity) const;
-  // Marks the inputs spent, adds the pending send (once per transaction) and saves.
+  // Marks the inputs spent, adds the send (once per transaction) and saves. The
+  // send is pending, unless pages already showed all its inputs spent: then it
+  // is confirmed where they were seen.
   Result<Unit, WalletError> record_send_at(const ledger::Transaction& tx, std::uint64_t amount,
                                            std::string_view memo, std::uint64_t timestamp);
   // record_send_at with the wall clock.
