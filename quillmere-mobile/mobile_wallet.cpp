@@ -179,8 +179,9 @@ MobileResult<std::string> MobileWallet::send(std::string_view node, std::string_
   if (!txid) return Err{txid.error()};
 
   auto lock = lock_wallet();
-  auto recorded = wallet_->record_send(*tx, *motes, memo);
-  if (!recorded) return Err{MobileError::from_wallet_error(recorded.error())};
+  // The node has the payment: reporting a failure now would have the user pay again. A failed
+  // save leaves the send recorded in memory, and the next save that succeeds writes it.
+  (void)wallet_->record_send(*tx, *motes, memo);
   return std::move(*txid);
 }
 

@@ -311,6 +311,47 @@ TEST_F(MobileWalletTest, ASendIsRecordedWhateverTheNodesTxidLooksLike) {
   EXPECT_EQ(w->info().outputs, 0u);
 }
 
+TEST_F(MobileWalletTest, ASendTheNodeAcceptedSucceedsWhenItsSaveFails) {
+  auto w = make_wallet();
+  const std::string other = make_wallet("other")->address();
+  const std::string entry = scan_entry(w->address(), 2 * COIN, 7, false);
+  ScriptedNode node([&](const std::string& method, const auto&) {
+    if (method == "status") return tip_reply(10);
+    if (method == "submit_tx") return result_reply(R"({"txid":"accepted"})");
+    return page(10, 0, entry);
+  });
+  ASSERT_EQ(*w->sync(node.url()), 1u);
+  auto sends_on_disk = [&] {
+    auto reopened = qm::MobileWallet::open(dir("w"), "devnet");
+    EXPECT_TRUE(reopened.ok()) << reopened.error().msg;
+    std::vector<qm::HistoryView> sends;
+    for (const auto& h : (*reopened)->history())
+      if (h.direction == "Sent") sends.push_back(h);
+    return sends;
+  };
+
+  // No state file can be written: the disk is full, say.
+  const std::filesystem::path blocker = dir("w") + "/mobile.seed.outputs.json.tmp";
+  std::filesystem::create_directories(blocker / "in-the-way");
+  auto sent = w->send(node.url(), other, "0.5", "paid once");
+  ASSERT_TRUE(sent.ok()) << sent.error().msg;
+  EXPECT_EQ(*sent, "accepted");
+  const auto h = w->history();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].direction, "Sent");
+  EXPECT_EQ(h[0].memo, "paid once");
+  EXPECT_TRUE(h[0].pending);
+  EXPECT_EQ(w->balance(node.url()).pendingOut, "0.50100000");
+  EXPECT_TRUE(sends_on_disk().empty());
+
+  // The next save that succeeds writes the send.
+  std::filesystem::remove_all(blocker);
+  ASSERT_TRUE(w->sync(node.url()).ok());
+  const auto stored = sends_on_disk();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0], h[0]);
+}
+
 TEST_F(MobileWalletTest, BalanceOfAnUnreachableNodeUsesTipZero) {
   auto w = make_wallet();
   const std::string entry = scan_entry(w->address(), 3 * COIN, 4, true);
