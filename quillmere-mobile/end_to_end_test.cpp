@@ -1,9 +1,16 @@
 // The service against the node stand-in, over loopback HTTP, from mining to a restored wallet.
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 
 #include "quillmere-mobile/mobile_wallet.hpp"
 #include "quillmere-mobile/node_client.hpp"
 #include "quillmere-mobile/service_test_support.hpp"
+#include "quillmere-mobile/test_servers.hpp"
 #include "tools/devnode/devnode_process.hpp"
 
 namespace qm = quillmere::mobile;
@@ -29,6 +36,38 @@ class EndToEndTest : public qm::testing::ServiceTest {
   }
 
   std::unique_ptr<quillmere::devnode::DevnodeProcess> node_;
+};
+
+// Holds back a reply until the test lets it go. Every wait is bounded, so a test that fails
+// half-way never hangs: a held reply goes out after a minute at the latest.
+class HeldReply {
+ public:
+  void hold() {
+    std::unique_lock lock(m_);
+    held_ = true;
+    cv_.notify_all();
+    cv_.wait_for(lock, LIMIT, [&] { return released_; });
+  }
+  bool wait_held() {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, LIMIT, [&] { return held_; });
+  }
+  void release() {
+    std::lock_guard lock(m_);
+    released_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  static constexpr std::chrono::seconds LIMIT{60};
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool held_ = false, released_ = false;
+};
+
+struct ReleaseOnExit {
+  HeldReply& held;
+  ~ReleaseOnExit() { held.release(); }
 };
 
 TEST_F(EndToEndTest, MineSyncSendConfirmAndRestore) {
@@ -92,6 +131,62 @@ TEST_F(EndToEndTest, MineSyncSendConfirmAndRestore) {
   ASSERT_EQ(*(*restored)->sync(url), 3u);
   EXPECT_EQ((*restored)->balance(url), alice->balance(url));
   EXPECT_EQ((*restored)->info().outputs, 2u);
+
+  EXPECT_EQ(node_->stop(), 0);
+}
+
+// The node mines a payment as it accepts it, but its reply is slow: a sync that runs meanwhile
+// ingests the payment's block before the send is recorded.
+TEST_F(EndToEndTest, ASendWhoseBlockASyncIngestedFirstIsConfirmed) {
+  node_ = quillmere::devnode::DevnodeProcess::start(QM_DEVNODE_PATH, {"--network", "devnet"});
+  ASSERT_TRUE(node_);
+  const std::string url = node_->url();
+  auto alice = create("alice");
+  auto bob = create("bob");
+  mine(alice->address(), 1, 500'000'000);
+  mine("", qm::COINBASE_MATURITY, 0);
+  ASSERT_EQ(*alice->sync(url), 1u);
+
+  HeldReply held;
+  qm::testing::ScriptedServer slow_node([&](const httplib::Request& req, httplib::Response& res) {
+    httplib::Client upstream("127.0.0.1", node_->port());
+    upstream.set_read_timeout(120, 0);
+    auto reply = upstream.Post("/", req.body, "application/json");
+    if (!reply) {
+      res.status = 502;
+      return;
+    }
+    if (req.body.find("\"submit_tx\"") != std::string::npos) held.hold();
+    res.set_content(reply->body, "application/json");
+  });
+  auto sending =
+      std::async(std::launch::async, [&] { return alice->send(slow_node.url(), bob->address(), "2", "late"); });
+  const ReleaseOnExit release_on_exit{held};
+  ASSERT_TRUE(held.wait_held());
+  const std::uint64_t block = *qm::node_tip(url);  // the payment's
+  mine("", 1, 0);
+  ASSERT_EQ(*alice->sync(url), 1u);  // the change, while the send is still out
+  held.release();
+  auto txid = sending.get();
+  ASSERT_TRUE(txid.ok()) << txid.error().msg;
+
+  ASSERT_EQ(*bob->sync(url), 1u);
+  const auto received = bob->history();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].height, block);
+  const qm::HistoryView confirmed{"Sent", "2.00000000", "0.00100000", "late", block, false,
+                                  received[0].timestamp, *txid};
+  EXPECT_EQ(alice->history().at(0), confirmed);
+  EXPECT_EQ(alice->balance(url).pendingOut, "0.00000000");
+  EXPECT_EQ(alice->balance(url).available, "2.99900000");
+
+  // Pages after the payment's block leave it confirmed, in memory and on disk.
+  mine("", 1, 0);
+  ASSERT_EQ(*alice->sync(url), 0u);
+  EXPECT_EQ(alice->history().at(0), confirmed);
+  auto reopened = qm::MobileWallet::open(dir("alice"), "devnet");
+  ASSERT_TRUE(reopened.ok()) << reopened.error().msg;
+  EXPECT_EQ((*reopened)->history().at(0), confirmed);
 
   EXPECT_EQ(node_->stop(), 0);
 }
