@@ -1,5 +1,7 @@
 #include "quillmere-crypto/ct/ct_check.hpp"
 
+#include "quillmere-crypto/random.hpp"
+
 #include <valgrind/memcheck.h>
 
 #include <cstdio>
@@ -33,6 +35,14 @@ void secret_bytes(void* p, std::size_t n) {
 
 void declassify_bytes(void* p, std::size_t n) {
   VALGRIND_MAKE_MEM_DEFINED(p, n);
+}
+
+SecretRandomness::SecretRandomness() {
+  testing::observe_random_bytes([](std::span<std::uint8_t> filled) { secret_bytes(filled.data(), filled.size()); });
+}
+
+SecretRandomness::~SecretRandomness() {
+  testing::observe_random_bytes(nullptr);
 }
 
 void fail(const char* file, int line, const char* expr) {
