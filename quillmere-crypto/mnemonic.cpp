@@ -69,8 +69,8 @@ std::uint64_t mask_if_zero(std::uint64_t x) {
   return ((x | (0 - x)) >> 63) - 1;
 }
 
-// The value unchanged, but unknown to the optimiser, which could otherwise cut a
-// masked loop short where a mask turns zero, or count a loop in steps of a secret.
+// The value unchanged, but unknown to the optimiser, which could otherwise count
+// a masked loop in steps of a secret or cut it short where the masks turn zero.
 std::uint64_t opaque(std::uint64_t v) {
   __asm__ volatile("" : "+r"(v));
   return v;
@@ -117,15 +117,18 @@ std::optional<std::uint16_t> find_word(std::string_view word) {
     found |= m;
     index |= m & i;
   }
-  declassify(found);
-  if (!found) return std::nullopt;
+  // A copy, so that the loop's accumulator never has its address taken.
+  std::uint64_t known = found;
+  declassify(known);
+  if (!known) return std::nullopt;
   return static_cast<std::uint16_t>(index);
 }
 
-// The phrase as written: every word padded to the longest word and a separator,
-// each byte stored at a cursor that advances only for the bytes the word really
-// has. A store at a secret position is a masked pass over the whole buffer, so
-// neither branches nor addresses follow the words' lengths.
+// The phrase as written. Each word, with the space after it, goes in at a cursor
+// that the words so far have moved by their secret lengths: one masked pass over
+// the whole buffer, in which every byte takes the word's letter, the space or
+// nothing by its distance from the cursor. Neither branches nor addresses follow
+// the words' lengths.
 class PhraseBuffer {
  public:
   PhraseBuffer() = default;
@@ -142,13 +145,16 @@ class PhraseBuffer {
       w |= list.word[i] & m;
       len |= list.len[i] & m;
     }
-    for (std::uint64_t slot = 0; slot <= kMaxWordLen; ++slot) {
-      const std::uint64_t k = opaque(slot);
-      const std::uint64_t letter = mask_if_zero(((k - len) >> 63) ^ 1);  // k < len
+    for (std::size_t j = 0; j < buf_.size(); ++j) {
+      // k: the byte's place in the word; negative before the cursor.
+      const std::uint64_t k = opaque(j) - cursor_;
+      const std::uint64_t in_word = (~k & (k - len)) >> 63;  // 0 <= k < len
+      const std::uint64_t letter = 0 - in_word;
       const std::uint64_t space = mask_if_zero(k ^ len);
       const std::uint64_t byte = ((w >> (8 * (k & 7))) & 0xff & letter) | (std::uint64_t{' '} & space);
-      put(byte, opaque(letter | space));
+      buf_[j] = static_cast<std::uint8_t>(buf_[j] | byte);
     }
+    cursor_ += len + 1;
   }
 
   // The phrase without its final space. Its length is the one fact about the
@@ -160,14 +166,6 @@ class PhraseBuffer {
   }
 
  private:
-  void put(std::uint64_t byte, std::uint64_t keep) {
-    for (std::size_t j = 0; j < buf_.size(); ++j) {
-      const std::uint64_t m = mask_if_zero(j ^ cursor_) & keep;
-      buf_[j] = static_cast<std::uint8_t>(buf_[j] | (byte & m));
-    }
-    cursor_ += keep & 1;
-  }
-
   std::array<std::uint8_t, kWords * (kMaxWordLen + 1)> buf_{};
   std::uint64_t cursor_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 // Constant-time checks run under valgrind's memcheck. A case marks its secret
@@ -52,6 +53,14 @@ void secret_contents(C& c) {
 template <class C>
 void declassify_contents(C& c) {
   declassify_bytes(std::data(c), std::size(c) * sizeof *std::data(c));
+}
+
+// Under memcheck: whether every byte of [p, p + n) is wholly secret (undefined).
+// Outside valgrind nothing is tracked and this says nothing: nullopt.
+std::optional<bool> is_secret_bytes(const void* p, std::size_t n);
+template <class T>
+std::optional<bool> is_secret(const T& v) {
+  return is_secret_bytes(&v, sizeof v);
 }
 
 // While one exists, every byte drawn from the operating system's random source is
