@@ -55,3 +55,32 @@ QM_CT_CASE(create_output) {
   QM_CT_EXPECT(schnorr::verify(out.sender_sig, Point::base(), out.ephemeral_pk, out.signing_message()));
   QM_CT_EXPECT(rangeproof::verify(out.range_proof, out.commit, chain));
 }
+
+QM_CT_CASE(scan_rejects_others_outputs) {
+  // Nearly every candidate is someone else's: the scan key stays secret until the
+  // view tag or the output key says no. (A candidate that is the wallet's goes on
+  // to the payload, whose authentication libsodium decides by a branch of its own,
+  // and to its memo, decoded as text for display; those steps are not checked.)
+  const auto chain = quillmere::types::as_bytes(labels::CHAIN_TESTNET);
+  const WalletKeys me = WalletKeys::from_seed(Bytes32{9, 9, 9});
+  const WalletKeys other = WalletKeys::from_seed(Bytes32{8, 8, 8});
+  const std::array<std::uint8_t, 4> memo = {'t', 'e', 'a', '!'};
+  auto mine = stealth::create_output(me.address(), 42'000, memo, chain);
+  auto theirs = stealth::create_output(other.address(), 42'000, memo, chain);
+  QM_CT_EXPECT(mine.ok() && theirs.ok());
+  if (!mine.ok() || !theirs.ok()) return;
+  auto candidate_of = [](const Output& o) {
+    return ScanCandidate{o.commit, o.ephemeral_pk, o.output_pk, o.view_tag, o.payload};
+  };
+  ScanCandidate wrong_tag = candidate_of(mine->output), wrong_key = candidate_of(mine->output);
+  wrong_tag.view_tag ^= 0x40;
+  wrong_key.output_pk = theirs->output.output_pk;
+
+  ViewKey view_key = me.view_key();
+  ct::secret(view_key.scan_secret);
+  for (const ScanCandidate& c : {candidate_of(theirs->output), wrong_tag, wrong_key}) {
+    bool found = stealth::scan_candidate(view_key, c).has_value();
+    ct::declassify(found);
+    QM_CT_EXPECT(!found);
+  }
+}
