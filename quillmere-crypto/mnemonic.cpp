@@ -33,6 +33,8 @@ constexpr std::size_t kChecksumBits = kTotalBits / 33;
 constexpr std::size_t kEntropyBytes = (kTotalBits - kChecksumBits) / 8;
 constexpr std::size_t kMaxWordLen = 8;  // the longest word of the English list
 constexpr std::size_t kListSize = mnemonic::ENGLISH_WORDS.size();
+// Every word at its longest, each with a separator after it.
+constexpr std::size_t kPhraseCapacity = kWords * (kMaxWordLen + 1);
 
 using PhraseBits = std::array<std::uint8_t, (kTotalBits + 7) / 8>;
 
@@ -166,7 +168,7 @@ class PhraseBuffer {
   }
 
  private:
-  std::array<std::uint8_t, kWords * (kMaxWordLen + 1)> buf_{};
+  std::array<std::uint8_t, kPhraseCapacity> buf_{};
   std::uint64_t cursor_ = 0;
 };
 

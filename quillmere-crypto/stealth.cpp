@@ -223,7 +223,8 @@ std::optional<ScannedOutput> scan_candidate(const ViewKey& view_key, const ScanC
 
   const Scalar key_offset = key_offset_of(shared);
   const Bytes32 output_pk = (Point::mul_base(key_offset) + *B).compress();
-  auto key_matches = static_cast<std::uint8_t>(sodium_memcmp(output_pk.data(), candidate.output_pk.data(), 32) == 0);
+  auto key_matches =
+      static_cast<std::uint8_t>(sodium_memcmp(output_pk.data(), candidate.output_pk.data(), 32) == 0);
   declassify(key_matches);
   if (!key_matches) return std::nullopt;
 

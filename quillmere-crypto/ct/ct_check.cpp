@@ -47,7 +47,8 @@ std::optional<bool> is_secret_bytes(const void* p, std::size_t n) {
 }
 
 SecretRandomness::SecretRandomness() {
-  testing::observe_random_bytes([](std::span<std::uint8_t> filled) { secret_bytes(filled.data(), filled.size()); });
+  testing::observe_random_bytes(
+      [](std::span<std::uint8_t> filled) { secret_bytes(filled.data(), filled.size()); });
 }
 
 SecretRandomness::~SecretRandomness() {
