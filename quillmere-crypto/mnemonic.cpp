@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "quillmere-crypto/declassify.hpp"
 #include "quillmere-crypto/keys.hpp"
+#include "quillmere-crypto/mnemonic.hpp"
 #include "quillmere-crypto/mnemonic_error.hpp"
 #include "quillmere-crypto/unicode.hpp"
 #include "quillmere-crypto/wordlist.hpp"
@@ -31,6 +33,8 @@ constexpr std::size_t kChecksumBits = kTotalBits / 33;
 constexpr std::size_t kEntropyBytes = (kTotalBits - kChecksumBits) / 8;
 constexpr std::size_t kMaxWordLen = 8;  // the longest word of the English list
 constexpr std::size_t kListSize = mnemonic::ENGLISH_WORDS.size();
+// Every word at its longest, each with a separator after it.
+constexpr std::size_t kPhraseCapacity = kWords * (kMaxWordLen + 1);
 
 using PhraseBits = std::array<std::uint8_t, (kTotalBits + 7) / 8>;
 
@@ -67,6 +71,13 @@ std::uint64_t mask_if_zero(std::uint64_t x) {
   return ((x | (0 - x)) >> 63) - 1;
 }
 
+// The value unchanged, but unknown to the optimiser, which could otherwise count
+// a masked loop in steps of a secret or cut it short where the masks turn zero.
+std::uint64_t opaque(std::uint64_t v) {
+  __asm__ volatile("" : "+r"(v));
+  return v;
+}
+
 // A word of at most eight bytes as one little-endian integer, zero padded.
 std::uint64_t pack(std::string_view word) {
   std::uint64_t v = 0;
@@ -96,7 +107,8 @@ const PackedList& packed_list() {
   return list;
 }
 
-// The word's index in the list, or nothing.
+// The word's index in the list, or nothing. Only the word's length (the shape of
+// the typed text) and whether it is a list word steer the code.
 std::optional<std::uint16_t> find_word(std::string_view word) {
   if (word.size() > kMaxWordLen) return std::nullopt;
   const PackedList& list = packed_list();
@@ -107,20 +119,58 @@ std::optional<std::uint16_t> find_word(std::string_view word) {
     found |= m;
     index |= m & i;
   }
-  if (!found) return std::nullopt;
+  // A copy, so that the loop's accumulator never has its address taken.
+  std::uint64_t known = found;
+  declassify(known);
+  if (!known) return std::nullopt;
   return static_cast<std::uint16_t>(index);
 }
 
-void append_word(std::uint64_t index, std::string& out) {
-  const PackedList& list = packed_list();
-  std::uint64_t w = 0, len = 0;
-  for (std::size_t i = 0; i < kListSize; ++i) {
-    const std::uint64_t m = mask_if_zero(i ^ index);
-    w |= list.word[i] & m;
-    len |= list.len[i] & m;
+// The phrase as written. Each word, with the space after it, goes in at a cursor
+// that the words so far have moved by their secret lengths: one masked pass over
+// the whole buffer, in which every byte takes the word's letter, the space or
+// nothing by its distance from the cursor. Neither branches nor addresses follow
+// the words' lengths.
+class PhraseBuffer {
+ public:
+  PhraseBuffer() = default;
+  PhraseBuffer(const PhraseBuffer&) = delete;
+  PhraseBuffer& operator=(const PhraseBuffer&) = delete;
+  ~PhraseBuffer() { sodium_memzero(buf_.data(), buf_.size()); }
+
+  // The word at `index` of the list, then a space.
+  void append_word(std::uint64_t index) {
+    const PackedList& list = packed_list();
+    std::uint64_t w = 0, len = 0;
+    for (std::size_t i = 0; i < kListSize; ++i) {
+      const std::uint64_t m = mask_if_zero(i ^ index);
+      w |= list.word[i] & m;
+      len |= list.len[i] & m;
+    }
+    for (std::size_t j = 0; j < buf_.size(); ++j) {
+      // k: the byte's place in the word; negative before the cursor.
+      const std::uint64_t k = opaque(j) - cursor_;
+      const std::uint64_t in_word = (~k & (k - len)) >> 63;  // 0 <= k < len
+      const std::uint64_t letter = 0 - in_word;
+      const std::uint64_t space = mask_if_zero(k ^ len);
+      const std::uint64_t byte = ((w >> (8 * (k & 7))) & 0xff & letter) | (std::uint64_t{' '} & space);
+      buf_[j] = static_cast<std::uint8_t>(buf_[j] | byte);
+    }
+    cursor_ += len + 1;
   }
-  for (std::size_t k = 0; k < len; ++k) out.push_back(static_cast<char>(w >> (8 * k)));
-}
+
+  // The phrase without its final space. Its length is the one fact about the
+  // words that the text itself shows, so it is public from here on.
+  std::string text() {
+    std::uint64_t len = cursor_ - 1;
+    declassify(len);
+    return std::string(reinterpret_cast<const char*>(buf_.data()), len);
+  }
+
+ private:
+  std::array<std::uint8_t, kPhraseCapacity> buf_{};
+  std::uint64_t cursor_ = 0;
+};
 
 // Word n's 11 bits, most significant first.
 std::uint64_t word_index(const PhraseBits& bits, std::size_t n) {
@@ -173,13 +223,9 @@ std::string WalletKeys::to_mnemonic() const {
   sha256(seed, digest);
   bits[kEntropyBytes] = digest[0];
 
-  std::string out;
-  out.reserve(kWords * (kMaxWordLen + 1));
-  for (std::size_t n = 0; n < kWords; ++n) {
-    if (n > 0) out.push_back(' ');
-    append_word(word_index(bits, n), out);
-  }
-  return out;
+  PhraseBuffer phrase;
+  for (std::size_t n = 0; n < kWords; ++n) phrase.append_word(word_index(bits, n));
+  return phrase.text();
 }
 
 Result<WalletKeys, MnemonicError> WalletKeys::from_mnemonic(std::string_view phrase) {
@@ -187,8 +233,11 @@ Result<WalletKeys, MnemonicError> WalletKeys::from_mnemonic(std::string_view phr
   const WipeOnExit wipe_spaced(spaced);
   std::string text = unicode::to_lower(spaced);
   const WipeOnExit wipe_lowered(text);
-
   const auto words = unicode::split_white_space(text);
+  return mnemonic::keys_from_words(words);
+}
+
+Result<WalletKeys, MnemonicError> mnemonic::keys_from_words(std::span<const std::string_view> words) {
   if (words.size() != kWords) return Err{MnemonicError::wrong_length(words.size())};
 
   PhraseBits bits{};
@@ -202,13 +251,13 @@ Result<WalletKeys, MnemonicError> WalletKeys::from_mnemonic(std::string_view phr
 
   sha256(std::span<const std::uint8_t>(bits.data(), kEntropyBytes), digest);
   constexpr auto kChecksumMask = static_cast<std::uint8_t>(0xFF << (8 - kChecksumBits));
-  if ((digest[0] & kChecksumMask) != (bits[kEntropyBytes] & kChecksumMask)) {
-    return Err{MnemonicError::invalid_checksum()};
-  }
+  auto checksum_ok = static_cast<std::uint8_t>(((digest[0] ^ bits[kEntropyBytes]) & kChecksumMask) == 0);
+  declassify(checksum_ok);
+  if (!checksum_ok) return Err{MnemonicError::invalid_checksum()};
 
   if (kEntropyBytes != entropy.size()) return Err{MnemonicError::entropy_size(kEntropyBytes)};
   std::copy_n(bits.begin(), entropy.size(), entropy.begin());
-  return from_seed(entropy);
+  return WalletKeys::from_seed(entropy);
 }
 
 }  // namespace quillmere::crypto

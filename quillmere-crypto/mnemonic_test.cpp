@@ -114,6 +114,30 @@ TEST(Mnemonic, RoundTripOfFreshSeeds) {
   }
 }
 
+// Seeds whose first 23 words walk the whole list, so that every word, of every
+// length from 3 to 8 letters, is written at some position and read back.
+TEST(Mnemonic, EveryListWordIsWrittenWhole) {
+  const std::size_t list = mnemonic::ENGLISH_WORDS.size();
+  for (std::size_t first = 0; first < list; first += 23) {
+    Bytes32 seed{};
+    for (std::size_t n = 0; n < 23; ++n) {
+      const std::size_t index = (first + n) % list;
+      for (std::size_t b = 0; b < 11; ++b) {
+        const std::size_t bit = 11 * n + b;
+        if ((index >> (10 - b)) & 1u) seed[bit / 8] |= static_cast<std::uint8_t>(0x80u >> (bit % 8));
+      }
+    }
+    const std::string phrase = WalletKeys::from_seed(seed).to_mnemonic();
+    const auto words = split(phrase);
+    ASSERT_EQ(words.size(), 24u) << phrase;
+    EXPECT_EQ(join(words), phrase);  // single spaces, none at either end
+    for (std::size_t n = 0; n < 23; ++n) EXPECT_EQ(words[n], mnemonic::ENGLISH_WORDS[(first + n) % list]);
+    const auto back = WalletKeys::from_mnemonic(phrase);
+    ASSERT_TRUE(back.ok()) << phrase;
+    EXPECT_EQ(back->seed, seed);
+  }
+}
+
 TEST(Mnemonic, SpacingAndLetterCaseAreNormalised) {
   auto words = split(kExile);
   std::string upper = kExile;

@@ -20,11 +20,16 @@ void ensure_sodium() {
 
 namespace {
 std::atomic<bool> g_fail_source{false};
+std::atomic<testing::RandomObserver> g_observer{nullptr};
 }  // namespace
 
 namespace testing {
 void fail_random_source(bool fail) {
   g_fail_source.store(fail, std::memory_order_relaxed);
+}
+
+void observe_random_bytes(RandomObserver observer) {
+  g_observer.store(observer, std::memory_order_relaxed);
 }
 }  // namespace testing
 
@@ -39,6 +44,7 @@ bool try_fill_random(std::span<std::uint8_t> out) {
     }
     done += static_cast<std::size_t>(n);
   }
+  if (const auto observer = g_observer.load(std::memory_order_relaxed)) observer(out);
   return true;
 }
 

@@ -19,6 +19,12 @@ namespace testing {
 // While set, try_fill_random reports a failure and writes nothing, so tests can
 // reach the paths that a failing operating-system source would take.
 void fail_random_source(bool fail);
+
+// While set, every span that try_fill_random fills is passed to `observer` before
+// it is returned, so the constant-time checks can mark random bytes as secret where
+// they enter. Nothing by default; pass nullptr to stop.
+using RandomObserver = void (*)(std::span<std::uint8_t> filled);
+void observe_random_bytes(RandomObserver observer);
 }  // namespace testing
 
 }  // namespace quillmere::crypto

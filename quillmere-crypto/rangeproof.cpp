@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#if __has_include(<valgrind/memcheck.h>)
-#include <valgrind/memcheck.h>
-#endif
-
 #include "quillmere-crypto/commit.hpp"
+#include "quillmere-crypto/declassify.hpp"
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/merlin.hpp"
 #include "quillmere-crypto/rangeproof_detail.hpp"
@@ -20,19 +17,9 @@ namespace {
 
 using merlin::Transcript;
 
-// Marks a value computed from the witness as public from here on. The
-// constant-time check runs the prover under valgrind's memcheck with the value
-// and the blind marked undefined; what the proof publishes is marked defined
-// again where it is made, so that only the secret steps before it are checked.
-// Nothing happens outside valgrind.
-template <class T>
-void declassify(T& v) {
-#ifdef VALGRIND_MAKE_MEM_DEFINED
-  VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
-#else
-  (void)v;
-#endif
-}
+// The constant-time check runs the prover with the value and the blind marked
+// secret; what the proof publishes is marked public again where it is made, so
+// that only the secret steps before it are checked.
 
 static_assert(PROOF_SIZE == 7 * 32 + ipp::ROUNDS * 64 + 2 * 32);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "quillmere-crypto/declassify.hpp"
 #include "quillmere-crypto/hash.hpp"
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/random.hpp"
@@ -212,11 +213,20 @@ std::optional<ScannedOutput> scan_candidate(const ViewKey& view_key, const ScanC
   const auto B = Point::decompress(std::span<const std::uint8_t, 32>(view_key.spend_pk));
   if (!B) return std::nullopt;
 
+  // Whether the candidate may be the wallet's, and then whether it is, are the
+  // answers the scan gives, so they are public; the values they come from are not,
+  // and the output key is compared in full rather than up to its first difference.
   const Bytes32 shared = shared_secret(view_key.scan_secret * *R);
-  if (view_tag_of(shared) != candidate.view_tag) return std::nullopt;
+  auto tag_matches = static_cast<std::uint8_t>(view_tag_of(shared) == candidate.view_tag);
+  declassify(tag_matches);
+  if (!tag_matches) return std::nullopt;
 
   const Scalar key_offset = key_offset_of(shared);
-  if ((Point::mul_base(key_offset) + *B).compress() != candidate.output_pk) return std::nullopt;
+  const Bytes32 output_pk = (Point::mul_base(key_offset) + *B).compress();
+  auto key_matches =
+      static_cast<std::uint8_t>(sodium_memcmp(output_pk.data(), candidate.output_pk.data(), 32) == 0);
+  declassify(key_matches);
+  if (!key_matches) return std::nullopt;
 
   ensure_sodium();
   const PayloadKey key(shared);

@@ -1,5 +1,7 @@
 #include "quillmere-crypto/ct/ct_check.hpp"
 
+#include "quillmere-crypto/random.hpp"
+
 #include <valgrind/memcheck.h>
 
 #include <cstdio>
@@ -33,6 +35,24 @@ void secret_bytes(void* p, std::size_t n) {
 
 void declassify_bytes(void* p, std::size_t n) {
   VALGRIND_MAKE_MEM_DEFINED(p, n);
+}
+
+std::optional<bool> is_secret_bytes(const void* p, std::size_t n) {
+  if (!RUNNING_ON_VALGRIND) return std::nullopt;
+  std::vector<unsigned char> vbits(n);
+  if (VALGRIND_GET_VBITS(p, vbits.data(), n) != 1) return std::nullopt;
+  bool all = true;
+  for (const unsigned char v : vbits) all = all && v == 0xff;
+  return all;
+}
+
+SecretRandomness::SecretRandomness() {
+  testing::observe_random_bytes(
+      [](std::span<std::uint8_t> filled) { secret_bytes(filled.data(), filled.size()); });
+}
+
+SecretRandomness::~SecretRandomness() {
+  testing::observe_random_bytes(nullptr);
 }
 
 void fail(const char* file, int line, const char* expr) {

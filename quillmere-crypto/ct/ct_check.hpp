@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
+#include <span>
 
 // Constant-time checks run under valgrind's memcheck. A case marks its secret
 // inputs as undefined memory; memcheck then reports every branch and every memory
@@ -42,6 +44,36 @@ template <class T>
 void declassify(T& v) {
   declassify_bytes(&v, sizeof v);
 }
+
+// Texts and byte vectors: their contents, not the objects that hold them.
+template <class C>
+void secret_contents(C& c) {
+  secret_bytes(std::data(c), std::size(c) * sizeof *std::data(c));
+}
+template <class C>
+void declassify_contents(C& c) {
+  declassify_bytes(std::data(c), std::size(c) * sizeof *std::data(c));
+}
+
+// Under memcheck: whether every byte of [p, p + n) is wholly secret (undefined).
+// Outside valgrind nothing is tracked and this says nothing: nullopt.
+std::optional<bool> is_secret_bytes(const void* p, std::size_t n);
+template <class T>
+std::optional<bool> is_secret(const T& v) {
+  return is_secret_bytes(&v, sizeof v);
+}
+
+// While one exists, every byte drawn from the operating system's random source is
+// secret where it enters: the seed of a new wallet, an output's one-time secret,
+// signature nonces and the range prover's blinding values. Public uses of
+// randomness (the verifier's batch weights) must run outside its scope.
+class SecretRandomness {
+ public:
+  SecretRandomness();
+  ~SecretRandomness();
+  SecretRandomness(const SecretRandomness&) = delete;
+  SecretRandomness& operator=(const SecretRandomness&) = delete;
+};
 
 // Records a failed functional check of the running case.
 void fail(const char* file, int line, const char* expr);

@@ -1,4 +1,7 @@
-// The range prover with the value and the blind secret.
+// The range prover with the value, the blind and its own random blinding values
+// secret.
+
+#include <optional>
 
 #include "quillmere-crypto/commit.hpp"
 #include "quillmere-crypto/ct/ct_check.hpp"
@@ -16,7 +19,11 @@ QM_CT_CASE(rangeproof_prove) {
   const Scalar kept_blind = blind;
   ct::secret(value);
   ct::secret(blind);
-  auto made = rangeproof::prove(value, blind, chain);
+  std::optional<rangeproof::ProofWithCommitment> made;
+  {
+    const ct::SecretRandomness secret_randomness;
+    made = rangeproof::prove(value, blind, chain);
+  }
   ct::declassify(made);
   QM_CT_EXPECT(made.has_value());
   if (!made) return;
