@@ -30,6 +30,9 @@ struct Wallet {
   std::uint64_t birth_height = 0;
   crypto::WalletKeys keys;  // wiped when the wallet is dropped
   Network network = Network::Mainnet;
+  // The state file could not be read when the wallet was opened; the first
+  // save moves it aside before replacing it.
+  mutable bool unreadable_state_on_disk = false;
 
   // ---- opening (the key store protects seed files at rest) ----
 
@@ -66,7 +69,8 @@ struct Wallet {
   // Where the next scan starts: max(scanned_to, birth_height).
   std::uint64_t scan_from() const;
 
-  // Replaces the state file through "<state file>.tmp" and a rename.
+  // Replaces the state file through "<state file>.tmp" and a rename (an
+  // unreadable one is first moved to "<state file>.unreadable").
   Result<Unit, WalletError> save() const;
 
   // ---- scanning ----
