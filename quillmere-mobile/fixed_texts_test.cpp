@@ -91,3 +91,21 @@ TEST_F(WalletFilesTest, WipeFailureNamesTheOsErrorAndStopsAtTheSeed) {
   EXPECT_EQ(r.error().msg, "io: Is a directory (os error 21)");
   EXPECT_TRUE(fs::exists(dir_ / "mobile.seed.outputs.json"));
 }
+
+TEST_F(WalletFilesTest, APathWithANulNamesNoFile) {
+  // Cut at the NUL, the seed path would name this file.
+  touch("victim");
+  const std::string datadir = (dir_ / "victim").string() + std::string(1, '\0');
+  EXPECT_FALSE(qm::wallet_exists(datadir));
+  ASSERT_TRUE(qm::wipe_wallet(datadir).ok());
+  EXPECT_TRUE(fs::exists(dir_ / "victim"));
+
+  fs::create_directory(dir_ / "w");
+  touch("w/mobile.seed");
+  touch("w/mobile.seed.outputs.json");
+  const std::string inner = (dir_ / "w").string() + std::string(1, '\0') + "/elsewhere";
+  EXPECT_FALSE(qm::wallet_exists(inner));
+  ASSERT_TRUE(qm::wipe_wallet(inner).ok());
+  EXPECT_TRUE(fs::exists(dir_ / "w" / "mobile.seed"));
+  EXPECT_TRUE(fs::exists(dir_ / "w" / "mobile.seed.outputs.json"));
+}

@@ -129,6 +129,49 @@ TEST_F(MobileWalletTest, ConstructorsCheckTheNetworkNameFirst) {
   EXPECT_EQ((*created)->info().scannedTo, 1000u);
 }
 
+TEST_F(MobileWalletTest, ConstructorsRefuseADataDirectoryWithANul) {
+  const std::string nul(1, '\0');
+  { std::ofstream(dir("victim")) << "x"; }
+  const std::string datadir = dir("victim") + nul + "/wallet";
+  const std::string invalid = "Invalid argument (os error 22)";
+  auto opened = qm::MobileWallet::open(datadir, "devnet");
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().msg, invalid);
+  auto created = qm::MobileWallet::create(dir("w") + nul, "devnet", 5);
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error().msg, invalid);
+  auto restored = qm::MobileWallet::restore(
+      datadir, "devnet", qc::WalletKeys::from_seed(quillmere::types::Bytes32{}).to_mnemonic(), 5);
+  ASSERT_FALSE(restored.ok());
+  EXPECT_EQ(restored.error().msg, invalid);
+  EXPECT_FALSE(std::filesystem::exists(dir("w")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir("victim")));
+}
+
+TEST_F(MobileWalletTest, ANodeAddressWithANulIsMalformed) {
+  std::atomic<int> calls{0};
+  ScriptedNode node([&](const std::string&, const auto&) {
+    ++calls;
+    return page(10, 0);
+  });
+  // Cut at the NUL, the address would reach this live node.
+  const std::string cut = node.url() + std::string(1, '\0') + ".elsewhere.example";
+  const std::string malformed = "node: Bad URL: failed to parse URL: Malformed input to a URL function";
+  auto tip = qm::node_tip(cut);
+  ASSERT_FALSE(tip.ok());
+  EXPECT_EQ(tip.error().msg, malformed);
+  auto w = make_wallet();
+  ASSERT_FALSE(w->fetch_tip(cut).ok());
+  auto synced = w->sync(cut);
+  ASSERT_FALSE(synced.ok());
+  EXPECT_EQ(synced.error().msg, malformed);
+  EXPECT_EQ(w->balance(cut).tipHeight, 0u);
+  auto sent = w->send(cut, w->address(), "1", "");
+  ASSERT_FALSE(sent.ok());
+  EXPECT_EQ(sent.error().msg, malformed);
+  EXPECT_EQ(calls.load(), 0);
+}
+
 TEST_F(MobileWalletTest, SyncHoldsTheWalletWhileFetchTipDoesNotWait) {
   auto w = make_wallet();
   const std::string entry = scan_entry(w->address(), 2 * COIN, 3, false, "hello");

@@ -13,7 +13,10 @@ namespace {
 
 constexpr std::string_view STATE_SUFFIX = ".outputs.json";
 
+// A path with a NUL byte names no file: the system would stop reading it at
+// the NUL and so reach another one.
 bool has_metadata(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }

@@ -102,8 +102,9 @@ bool Cursor::hex4(std::uint32_t& out) {
   return true;
 }
 
-// After the opening quotation mark. A discarded string (strict false) may hold
-// lone surrogate escapes; one that is read may not.
+// After the opening quotation mark. A string read as a value (strict) may not
+// hold lone surrogate escapes; any other may, and in what it gives each one
+// stands as U+FFFD, so the result is always UTF-8.
 bool Cursor::string_body(std::string* out, bool strict) {
   for (;;) {
     std::size_t run = i_;
@@ -148,8 +149,10 @@ bool Cursor::string_body(std::string* out, bool strict) {
       case 'u': {
         std::uint32_t cp;
         if (!hex4(cp)) return false;
+        constexpr std::uint32_t REPLACEMENT = 0xFFFD;
         if (cp >= 0xDC00 && cp <= 0xDFFF) {
           if (strict) return fail();
+          cp = REPLACEMENT;
         } else if (cp >= 0xD800 && cp <= 0xDBFF) {
           if (s_.size() - i_ >= 2 && s_[i_] == '\\' && s_[i_ + 1] == 'u') {
             const std::size_t save = i_;
@@ -162,9 +165,12 @@ bool Cursor::string_body(std::string* out, bool strict) {
               return fail();
             } else {
               i_ = save;  // the next escape stands on its own
+              cp = REPLACEMENT;
             }
           } else if (strict) {
             return fail();
+          } else {
+            cp = REPLACEMENT;
           }
         }
         if (out != nullptr) types::append_utf8(static_cast<char32_t>(cp), *out);
@@ -269,7 +275,11 @@ bool Cursor::next_member(bool& first, std::string& key) {
   }
   if (!first && !expect(',')) return false;
   first = false;
-  return read_string(key) && expect(':');
+  // A key is only ever compared with the names a record knows, none of which
+  // holds a surrogate: an unknown key is skipped whatever its escapes, just as
+  // its value is.
+  key.clear();
+  return expect('"') && string_body(&key, false) && expect(':');
 }
 
 bool Cursor::at_end() {

@@ -39,7 +39,7 @@ class Cursor {
   bool next_element(bool& first);
   bool begin_object();
   // Before each member: reads its key and colon. False at the closing brace or
-  // on failure.
+  // on failure. A lone surrogate escape in the key reads as U+FFFD.
   bool next_member(bool& first, std::string& key);
 
   // Only white space remains.

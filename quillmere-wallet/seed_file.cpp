@@ -97,12 +97,9 @@ Result<SecretBuffer, WalletError> seed_bytes(const SecretBuffer& file, storage::
 
 }  // namespace
 
-Result<crypto::WalletKeys, WalletError> read_seed_file(const fs::path& path, storage::KeyStore& store) {
-  auto file = storage::read_secret_buffer(path);
-  if (!file) return Err{file.error()};
-  auto seed = seed_bytes(*file, store);
+Result<crypto::WalletKeys, WalletError> seed_file_keys(const SecretBuffer& content, storage::KeyStore& store) {
+  auto seed = seed_bytes(content, store);
   if (!seed) return Err{seed.error()};
-  (void)storage::harden_permissions(path);
   types::Bytes32 raw{};
   for (std::size_t i = 0; i < SEED_SIZE; ++i) raw[i] = seed->data()[i];
   auto keys = crypto::WalletKeys::from_seed(raw);
@@ -110,9 +107,22 @@ Result<crypto::WalletKeys, WalletError> read_seed_file(const fs::path& path, sto
   return keys;
 }
 
+Result<crypto::WalletKeys, WalletError> read_seed_file(const fs::path& path, storage::KeyStore& store) {
+  auto file = storage::read_secret_buffer(path);
+  if (!file) return Err{file.error()};
+  auto keys = seed_file_keys(*file, store);
+  if (!keys) return keys;
+  (void)storage::harden_permissions(path);
+  return keys;
+}
+
+Result<types::Bytes, WalletError> new_seed_file_content(const types::Bytes32& seed, storage::KeyStore& store) {
+  return storage::seal_seed(seed, store);
+}
+
 Result<Unit, WalletError> write_seed_file(const fs::path& path, const types::Bytes32& seed,
                                           storage::KeyStore& store) {
-  auto sealed = storage::seal_seed(seed, store);
+  auto sealed = new_seed_file_content(seed, store);
   if (!sealed) return Err{sealed.error()};
   return storage::create_secret_file(path, *sealed);
 }

@@ -211,6 +211,28 @@ TEST(StateDocumentRead, ReadableDocuments) {
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->scanned_to, 4u);
 
+  // An unknown key is skipped whatever its escapes, exactly as a skipped value
+  // is, also inside a record; a lone surrogate never matches a known name.
+  const std::pair<const char*, std::string> odd_keys[] = {
+      {"lone low surrogate", R"({"outputs": [], "ext\udc00ra": {"a": 1}, "scanned_to": 4})"},
+      {"lone high surrogate", R"({"outputs": [], "\ud800": [], "scanned_to": 4})"},
+      {"high surrogate before another escape", R"({"outputs": [], "\ud800\u0041": 1, "scanned_to": 4})"},
+      {"in an entry", R"({"outputs": [], "scanned_to": 4, "history": [{"direction": "sent", "amount": 1,)"
+                      R"( "fee": 2, "memo": "", "txid": "t", "timestamp": 0, "x\udfff": null}]})"},
+  };
+  for (const auto& [name, text] : odd_keys) {
+    auto read = read_state_document(text);
+    ASSERT_TRUE(read) << name;
+    EXPECT_EQ(read->scanned_to, 4u) << name;
+  }
+  // Turned into U+FFFD, a surrogate escape cannot stand in for a known key.
+  auto near_key = read_state_document(R"({"outputs": [], "scanned_to": 4, "scanned_to\udc00": 5})");
+  ASSERT_TRUE(near_key);
+  EXPECT_EQ(near_key->scanned_to, 4u);
+  EXPECT_FALSE(read_state_document(
+      R"({"outputs": [], "scanned_to": 1, "history": [{"direction": {"sent\udc00": null}, "amount": 1,)"
+      R"( "fee": 0, "memo": "", "txid": "t", "timestamp": 0}]})"));
+
   auto escaped_key = read_state_document(R"({"outputs": [], "scanned\u005fto": 9})");
   ASSERT_TRUE(escaped_key);
   EXPECT_EQ(escaped_key->scanned_to, 9u);

@@ -35,6 +35,9 @@ struct Wallet {
   // submitted while a sync ran may have its confirming page ingested before
   // it is recorded; recording confirms it from here.
   std::unordered_map<Bytes32, SeenSpend, CommitHash> seen_spends;
+  // The state file could not be read when the wallet was opened; the first
+  // save moves it aside before replacing it.
+  mutable bool unreadable_state_on_disk = false;
 
   // ---- opening (the key store protects seed files at rest) ----
 
@@ -71,7 +74,8 @@ struct Wallet {
   // Where the next scan starts: max(scanned_to, birth_height).
   std::uint64_t scan_from() const;
 
-  // Replaces the state file through "<state file>.tmp" and a rename.
+  // Replaces the state file through "<state file>.tmp" and a rename (an
+  // unreadable one is first moved to "<state file>.unreadable").
   Result<Unit, WalletError> save() const;
 
   // ---- scanning ----

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
 #include <sstream>
 
 #include "quillmere-wallet/state_document.hpp"
 #include "quillmere-wallet/test_support.hpp"
 #include "storage/sealed_seed.hpp"
+#include "storage/secret_file.hpp"
 #include "types/bytes.hpp"
 
 namespace fs = std::filesystem;
@@ -198,7 +204,8 @@ TEST_F(OpenTest, ProtectedSeedThatCannotBeOpenedIsKept) {
   auto broken = Wallet::open(datadir, Network::Mainnet, SEED);
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().message(),
-            "seed file cannot be opened: it is damaged or was protected by another device key");
+            "seed file cannot be opened: it is damaged or was protected by another device key; restore the "
+            "wallet from its recovery phrase");
   EXPECT_EQ(content(seed_path()), damaged);
 }
 
@@ -224,6 +231,156 @@ TEST_F(OpenTest, UnreadableStateOpensEmptyAndStaysUntilTheNextSave) {
     ASSERT_TRUE(w->save().ok());
     EXPECT_EQ(content(state_path()), NEW_STATE_AT_0) << name;
   }
+  // What the saves replaced is kept, each under a name of its own.
+  EXPECT_EQ(content(datadir / "mobile.seed.outputs.json.unreadable"), cases[0].second);
+  for (std::size_t i = 1; i < std::size(cases); ++i) {
+    EXPECT_EQ(content(datadir / ("mobile.seed.outputs.json.unreadable." + std::to_string(i))), cases[i].second)
+        << cases[i].first;
+  }
+}
+
+TEST_F(OpenTest, UnreadableStateIsMovedAsideByTheFirstSaveOnly) {
+  ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+  // A sent entry and a birth height, made unreadable by one number beyond 64 bits.
+  const std::string unreadable =
+      R"({"outputs": [], "scanned_to": 18446744073709551616, "birth_height": 900, "history": [)"
+      R"(["sent", 250000000, 100000, "rent", null, "ab12", 1700000000]]})";
+  put(state_path(), unreadable);
+  const fs::path aside = datadir / "mobile.seed.outputs.json.unreadable";
+
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(w.ok());
+  EXPECT_TRUE(w->history.empty());
+  EXPECT_FALSE(fs::exists(aside)) << "opening alone moves nothing";
+
+  // The launch sync's first page saves.
+  ASSERT_TRUE(w->ingest_scan_page({}, {}, 10).ok());
+  EXPECT_EQ(content(aside), unreadable);
+  EXPECT_EQ(read_state_document(content(state_path()))->scanned_to, 10u);
+  ASSERT_TRUE(w->ingest_scan_page({}, {}, 11).ok());
+  EXPECT_FALSE(fs::exists(datadir / "mobile.seed.outputs.json.unreadable.1")) << "a readable file is replaced";
+
+  // A save that cannot write its temporary file moves nothing yet.
+  put(state_path(), unreadable);
+  auto again = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(again.ok());
+  fs::create_directory(tmp_path());
+  ASSERT_FALSE(again->save().ok());
+  EXPECT_EQ(content(state_path()), unreadable);
+  EXPECT_FALSE(fs::exists(datadir / "mobile.seed.outputs.json.unreadable.1"));
+  fs::remove(tmp_path());
+  ASSERT_TRUE(again->save().ok());
+  EXPECT_EQ(content(datadir / "mobile.seed.outputs.json.unreadable.1"), unreadable);
+  EXPECT_EQ(content(aside), unreadable);
+}
+
+TEST_F(OpenTest, ANewSeedNeverAdoptsAStateFileLeftInTheFolder) {
+  // Another wallet's state, written back by a late save after its files were wiped.
+  auto old = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 50);
+  ASSERT_TRUE(old.ok());
+  ASSERT_TRUE(old->ingest_scan_page({}, {}, 5000).ok());
+  const std::string foreign = content(state_path());
+  const fs::path aside = datadir / "mobile.seed.outputs.json.orphaned";
+
+  fs::remove(seed_path());
+  auto created = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 1000);
+  ASSERT_TRUE(created.ok());
+  EXPECT_EQ(created->scanned_to, 1000u);
+  EXPECT_EQ(created->birth_height, 1000u);
+  EXPECT_EQ(content(aside), foreign);
+  EXPECT_EQ(read_state_document(content(state_path()))->birth_height, 1000u);
+
+  fs::remove(seed_path());
+  put(state_path(), foreign);
+  const WalletKeys keys = WalletKeys::from_seed(seed_of(4));
+  auto restored = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, keys.to_mnemonic(), 700);
+  ASSERT_TRUE(restored.ok());
+  EXPECT_EQ(restored->scan_from(), 700u);
+  EXPECT_EQ(content(datadir / "mobile.seed.outputs.json.orphaned.1"), foreign);
+
+  // With its seed file there, create opens the stored wallet unchanged.
+  const std::string own = content(state_path());
+  auto reopened = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 3);
+  ASSERT_TRUE(reopened.ok());
+  EXPECT_EQ(reopened->keys.seed, keys.seed);
+  EXPECT_EQ(content(state_path()), own);
+  EXPECT_FALSE(fs::exists(datadir / "mobile.seed.outputs.json.orphaned.2"));
+}
+
+TEST_F(OpenTest, RestoreGetsPastASeedFileThatCannotBeOpened) {
+  const WalletKeys keys = WalletKeys::from_seed(seed_of(6));
+  const std::string phrase = keys.to_mnemonic();
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;  // leaves a seed file that does not open
+    const char* open_error;       // the end of the open's text
+  };
+  const Case cases[] = {
+      {"device key missing",
+       [&] {
+         ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+         ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "restored-phone").c_str(), 1);
+       },
+       "; restore the wallet from its recovery phrase"},
+      {"protected form damaged",
+       [&] {
+         ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+         std::string sealed = content(seed_path());
+         sealed[40] ^= 0x01;
+         put(seed_path(), sealed);
+       },
+       "; restore the wallet from its recovery phrase"},
+      {"empty", [&] { put(seed_path(), ""); }, "seed must be 32 bytes of hex"},
+      {"not hex", [&] { put(seed_path(), "not a seed"); }, "seed file is not hex"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(datadir);
+    ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+    c.spoil();
+    put(state_path(), NEW_STATE_AT_0);
+    const std::string spoiled = content(seed_path());
+
+    // Opening names a step that works.
+    auto opened = Wallet::open(datadir, Network::Mainnet, SEED);
+    ASSERT_FALSE(opened.ok()) << c.name;
+    EXPECT_TRUE(opened.error().message().ends_with(c.open_error)) << c.name << ": " << opened.error().message();
+
+    auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, phrase, 300);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().message();
+    EXPECT_EQ(r->keys.seed, keys.seed) << c.name;
+    EXPECT_EQ(r->scan_from(), 300u) << c.name;
+    EXPECT_EQ(content(datadir / "mobile.seed.unreadable"), spoiled) << c.name << ": never deleted";
+    EXPECT_EQ(content(datadir / "mobile.seed.outputs.json.orphaned"), NEW_STATE_AT_0) << c.name;
+    auto reopened = Wallet::open(datadir, Network::Mainnet, SEED);
+    ASSERT_TRUE(reopened.ok()) << c.name;
+    EXPECT_EQ(reopened->keys.seed, keys.seed);
+  }
+  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+}
+
+TEST_F(OpenTest, RestoreMovesNothingWhenItCannotProtectTheNewSeed) {
+  ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+  const std::string sealed = content(seed_path());
+  // This device has no key, and no place to make one.
+  put(root / "not-a-dir", "x");
+  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "not-a-dir" / "ks").c_str(), 1);
+  auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED,
+                                       WalletKeys::from_seed(seed_of(2)).to_mnemonic(), 0);
+  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(content(seed_path()), sealed);
+  EXPECT_FALSE(fs::exists(datadir / "mobile.seed.unreadable"));
+  EXPECT_TRUE(fs::exists(state_path()));
+}
+
+TEST_F(OpenTest, RestoreStillRefusesASeedFileItCannotRead) {
+  fs::create_directories(seed_path());  // not a file: the system cannot read it
+  auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED,
+                                       WalletKeys::from_seed(seed_of(2)).to_mnemonic(), 0);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message().find(" already exists \u2014 refusing"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(seed_path()));
+  EXPECT_FALSE(fs::exists(datadir / "mobile.seed.unreadable"));
 }
 
 TEST_F(OpenTest, StateArrayFormOpens) {
@@ -267,6 +424,29 @@ TEST_F(OpenTest, SavingNormalisesWhatWasRead) {
   EXPECT_EQ(reopened->pending_sends().size(), 1u);
 }
 
+TEST_F(OpenTest, TemporaryStateFileIsPrivateWhateverWasLeftThere) {
+  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(w.ok());
+  // A leftover readable by all; the rename then fails, so the file stays to be looked at.
+  put(tmp_path(), "old");
+  fs::permissions(tmp_path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+  fs::remove(state_path());
+  fs::create_directories(state_path() / "blocker");
+  ASSERT_FALSE(w->save().ok());
+  EXPECT_EQ(content(tmp_path()), NEW_STATE_AT_0);
+  EXPECT_EQ(mode_of(tmp_path()), 0600u);
+  fs::remove_all(state_path());
+
+  // A link there is replaced, never written through.
+  fs::remove(tmp_path());
+  put(root / "victim", "keep");
+  fs::create_symlink(root / "victim", tmp_path());
+  ASSERT_TRUE(w->save().ok());
+  EXPECT_EQ(content(root / "victim"), "keep");
+  EXPECT_EQ(content(state_path()), NEW_STATE_AT_0);
+}
+
 TEST_F(OpenTest, FailedSaveKeepsTheFileAndTheChange) {
   auto w = Wallet::open(datadir, Network::Mainnet, SEED);
   ASSERT_TRUE(w.ok());
@@ -295,6 +475,79 @@ TEST_F(OpenTest, SeedFileOutlivesAFailedFirstSave) {
   ASSERT_TRUE(w.ok());
   auto again = Wallet::open(datadir, Network::Mainnet, SEED);
   EXPECT_EQ(again->keys.seed, w->keys.seed);
+}
+
+// The step at which a forked child dies while it writes the seed file.
+quillmere::storage::SecretFileStep kill_at = quillmere::storage::SecretFileStep::CreateTemporary;
+int kill_at_step(quillmere::storage::SecretFileStep step) {
+  if (step == kill_at) ::raise(SIGKILL);
+  return 0;
+}
+
+TEST_F(OpenTest, ACrashWhileTheSeedIsWrittenBlocksNothing) {
+  using quillmere::storage::SecretFileStep;
+  const WalletKeys keys = WalletKeys::from_seed(seed_of(8));
+  for (const SecretFileStep step : {SecretFileStep::CreateTemporary, SecretFileStep::Write,
+                                    SecretFileStep::SyncFile, SecretFileStep::Link,
+                                    SecretFileStep::SyncDirectory, SecretFileStep::RemoveTemporary}) {
+    for (const bool restoring : {false, true}) {
+      const std::string name = std::to_string(static_cast<int>(step)) + (restoring ? " restore" : " create");
+      fs::remove_all(datadir);
+      kill_at = step;
+      const pid_t child = ::fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        quillmere::storage::set_secret_file_step_hook(kill_at_step);
+        if (restoring) {
+          (void)Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, keys.to_mnemonic(), 5);
+        } else {
+          (void)Wallet::create_at_height(datadir, Network::Mainnet, SEED, 5);
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << name;
+
+      if (fs::exists(seed_path())) {
+        // A whole seed file: it opens, and restore leaves it alone.
+        auto opened = Wallet::open(datadir, Network::Mainnet, SEED);
+        ASSERT_TRUE(opened.ok()) << name << ": " << opened.error().message();
+        if (restoring) {
+          EXPECT_EQ(opened->keys.seed, keys.seed) << name;
+        }
+        auto created = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 9);
+        ASSERT_TRUE(created.ok()) << name;
+        EXPECT_EQ(created->keys.seed, opened->keys.seed) << name;
+        const bool is_phrase_seed = opened->keys.seed == keys.seed;
+        auto restored = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, keys.to_mnemonic(), 5);
+        EXPECT_FALSE(restored.ok()) << name;
+        EXPECT_TRUE(restoring ? is_phrase_seed : !is_phrase_seed) << name;
+      } else {
+        // No seed file: whatever the dead writer left blocks neither restore nor create.
+        auto restored = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, keys.to_mnemonic(), 5);
+        ASSERT_TRUE(restored.ok()) << name << ": " << restored.error().message();
+        EXPECT_EQ(restored->keys.seed, keys.seed) << name;
+        fs::remove(seed_path());
+        fs::remove(state_path());
+        ASSERT_TRUE(Wallet::create_at_height(datadir, Network::Mainnet, SEED, 9).ok()) << name;
+        ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok()) << name;
+      }
+    }
+  }
+}
+
+TEST_F(OpenTest, PathsWithANulFailAsInvalid) {
+  put(root / "victim", "x");
+  const fs::path with_nul(root.string() + "/victim" + std::string(1, '\0') + "/data");
+  auto opened = Wallet::open(with_nul, Network::Mainnet, SEED);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message(), "Invalid argument (os error 22)");
+  auto created = Wallet::create_at_height(datadir, Network::Mainnet, std::string("mobile.seed\0x", 13), 0);
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error().message(), "Invalid argument (os error 22)");
+  EXPECT_EQ(content(root / "victim"), "x");
+  EXPECT_FALSE(fs::exists(datadir / "mobile.seed"));
 }
 
 TEST_F(OpenTest, DataDirectoryThatCannotBeMade) {

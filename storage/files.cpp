@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 namespace quillmere::storage {
 
@@ -76,8 +78,13 @@ int read_all(int fd, Buffer& out) {
 
 }  // namespace
 
+bool has_nul(const fs::path& path) {
+  return path.native().find('\0') != std::string::npos;
+}
+
 Result<Unit, WalletError> create_dir_all(const fs::path& dir, mode_t mode) {
   if (dir.empty()) return Unit{};
+  if (has_nul(dir)) return Err{WalletError::io(EINVAL)};
   int err = make_dir(dir, mode);
   if (err == 0) return Unit{};
   if (err != ENOENT) {
@@ -94,6 +101,7 @@ Result<Unit, WalletError> create_dir_all(const fs::path& dir, mode_t mode) {
 }
 
 bool has_status(const fs::path& path) {
+  if (has_nul(path)) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
@@ -158,9 +166,13 @@ bool is_utf8(std::string_view text) {
 }
 
 Result<Unit, WalletError> write_file_synced(const fs::path& path, types::ByteView bytes, mode_t create_mode) {
+  // A leftover (say, from a failed save, or made by another program) keeps
+  // its mode and owner when merely truncated; only a new file is sure to get
+  // create_mode before its first byte.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Err{WalletError::io(errno)};
   int raw;
   do {
-    raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, create_mode);
+    raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
   } while (raw < 0 && errno == EINTR);
   if (raw < 0) return Err{WalletError::io(errno)};
   Fd fd(raw);
@@ -181,6 +193,61 @@ Result<Unit, WalletError> write_file_synced(const fs::path& path, types::ByteVie
 Result<Unit, WalletError> rename_file(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Err{WalletError::io(errno)};
   return Unit{};
+}
+
+namespace {
+
+// Neither call can replace anything; a file system without the one falls back
+// on the other.
+bool no_hard_links(int err) {
+  return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS;
+}
+bool no_exclusive_rename(int err) {
+  return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
+}
+
+// 0 on success, else errno.
+int link_or_errno(const fs::path& from, const fs::path& to) {
+  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+int rename_exclusive_or_errno(const fs::path& from, const fs::path& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+Result<Unit, WalletError> link_no_replace(const fs::path& from, const fs::path& to) {
+  int err = link_or_errno(from, to);
+  if (no_hard_links(err)) err = rename_exclusive_or_errno(from, to);
+  if (err != 0) return Err{WalletError::io(err)};
+  return Unit{};
+}
+
+Result<Unit, WalletError> rename_no_replace(const fs::path& from, const fs::path& to) {
+  int err = rename_exclusive_or_errno(from, to);
+  if (no_exclusive_rename(err)) {
+    err = link_or_errno(from, to);
+    if (err == 0 && ::unlink(from.c_str()) != 0) err = errno;
+  }
+  if (err != 0) return Err{WalletError::io(err)};
+  return Unit{};
+}
+
+Result<fs::path, WalletError> set_aside(const fs::path& path, std::string_view label) {
+  // Far more than any folder gathers; the bound only keeps a broken file
+  // system from looping forever.
+  constexpr int MAX_NUMBER = 9999;
+  const std::string base = path.native() + "." + std::string(label);
+  for (int n = 0; n <= MAX_NUMBER; ++n) {
+    const fs::path aside = n == 0 ? fs::path(base) : fs::path(base + "." + std::to_string(n));
+    auto moved = rename_no_replace(path, aside);
+    if (moved) {
+      sync_directory(path.parent_path());
+      return aside;
+    }
+    if (moved.error().os_error() != EEXIST) return Err{moved.error()};
+  }
+  return Err{WalletError::io(EEXIST)};
 }
 
 void sync_directory(const fs::path& dir) {

@@ -36,13 +36,35 @@ Result<SecretBuffer, WalletError> read_secret_buffer(const std::filesystem::path
 // nothing above U+10FFFF).
 bool is_utf8(std::string_view text);
 
-// Creates or truncates the file (new files get `create_mode` before the mask),
-// writes the bytes and forces them to the device.
+// Writes the bytes as a new file at the path and forces them to the device.
+// Whatever stood at the path is removed first (a directory there is an
+// error), so the file gets exactly `create_mode` (before the mask) from its
+// first byte, whatever mode or owner a leftover had, and a symbolic link there
+// is never followed.
 Result<Unit, WalletError> write_file_synced(const std::filesystem::path& path, types::ByteView bytes,
                                             mode_t create_mode = 0666);
 
 // Renames over an existing file.
 Result<Unit, WalletError> rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Gives the file `from` the further name `to`; an existing entry at `to` (a
+// dangling link included) is never replaced and fails with "File exists (os
+// error 17)". Where the file system has no hard links, `from` is renamed to
+// `to` instead, still never replacing.
+Result<Unit, WalletError> link_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Renames `from` to `to` unless something is at `to` ("File exists (os error
+// 17)" then).
+Result<Unit, WalletError> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves the file out of the way, to the first free name among
+// "<path>.<label>", "<path>.<label>.1", "<path>.<label>.2", ..., and gives that
+// name. Nothing is ever replaced or removed.
+Result<std::filesystem::path, WalletError> set_aside(const std::filesystem::path& path, std::string_view label);
+
+// Whether the path holds a NUL byte: the system would read only the part
+// before it, so such a path names no file at all.
+bool has_nul(const std::filesystem::path& path);
 
 // Forces a directory's entries (a rename or a new file) to the device. Best
 // effort: some file systems cannot sync directories.

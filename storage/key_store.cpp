@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "storage/files.hpp"
+#include "storage/secret_file.hpp"
 
 namespace quillmere::storage {
 
@@ -80,6 +81,9 @@ Result<std::optional<DeviceKey>, WalletError> FileKeyStore::find_device_key() {
     if (os == ENOENT) return std::optional<DeviceKey>{};
     return Err{WalletError::plain(describe(key_path_, "cannot read the device key", os.value_or(EIO)))};
   }
+  // A key copied in by hand, or kept by an older version, may be readable by
+  // others; from now on it is not. A failure leaves it as it was.
+  (void)harden_permissions(key_path_);
   if (content->size() != DEVICE_KEY_SIZE) {
     return Err{WalletError::plain("the device key " + key_path_.string() + " is damaged (" +
                                   std::to_string(content->size()) + " bytes, expected 32)")};

@@ -14,6 +14,14 @@ using types::Result;
 
 namespace {
 
+// Every failure to open a seed file names the way out: restoring moves the
+// file aside and writes the phrase's seed in its place.
+constexpr std::string_view RESTORE_HINT = "; restore the wallet from its recovery phrase";
+
+WalletError cannot_open(std::string text) {
+  return WalletError::plain(text.append(RESTORE_HINT));
+}
+
 constexpr std::size_t HEADER_SIZE = SEALED_SEED_MAGIC.size() + 1;
 
 static_assert(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES == SEALED_SEED_NONCE_SIZE);
@@ -53,24 +61,22 @@ Result<Bytes, WalletError> seal_seed(ByteView seed, KeyStore& store) {
 
 Result<SecretBuffer, WalletError> unseal_seed(ByteView file, KeyStore& store) {
   if (!is_sealed_seed(file) || file.size() < HEADER_SIZE) {
-    return Err{WalletError::plain("seed file is damaged: its protected header is cut short")};
+    return Err{cannot_open("seed file is damaged: its protected header is cut short")};
   }
   const std::uint8_t version = file[SEALED_SEED_MAGIC.size()];
   if (version != SEALED_SEED_VERSION) {
     return Err{WalletError::plain("seed file has protected format version " + std::to_string(version) +
-                                  ", which this version of the wallet cannot read")};
+                                  ", which this version of the wallet cannot read; update the wallet, or "
+                                  "restore it from its recovery phrase")};
   }
   if (file.size() != SEALED_SEED_FILE_SIZE) {
-    return Err{WalletError::plain("seed file is damaged: its protected form has " +
-                                  std::to_string(file.size()) + " bytes, expected " +
-                                  std::to_string(SEALED_SEED_FILE_SIZE))};
+    return Err{cannot_open("seed file is damaged: its protected form has " + std::to_string(file.size()) +
+                           " bytes, expected " + std::to_string(SEALED_SEED_FILE_SIZE))};
   }
   auto key = store.find_device_key();
   if (!key) return Err{key.error()};
   if (!key->has_value()) {
-    return Err{WalletError::plain(
-        "seed file is protected by a device key that this device does not have; restore the wallet from "
-        "its recovery phrase")};
+    return Err{cannot_open("seed file is protected by a device key that this device does not have")};
   }
   init_sodium();
 
@@ -82,8 +88,7 @@ Result<SecretBuffer, WalletError> unseal_seed(ByteView file, KeyStore& store) {
                                                  SEALED_SEED_SIZE + SEALED_SEED_TAG_SIZE, file.data(),
                                                  HEADER_SIZE, nonce, (*key)->bytes().data()) != 0 ||
       seed_len != SEALED_SEED_SIZE) {
-    return Err{WalletError::plain(
-        "seed file cannot be opened: it is damaged or was protected by another device key")};
+    return Err{cannot_open("seed file cannot be opened: it is damaged or was protected by another device key")};
   }
   return seed;
 }

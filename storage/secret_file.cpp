@@ -1,12 +1,16 @@
 #include "storage/secret_file.hpp"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "storage/files.hpp"
+#include "types/bytes.hpp"
 
 namespace quillmere::storage {
 
@@ -16,60 +20,109 @@ using types::Unit;
 
 namespace {
 
-// The secret is created 0600 from the first byte: the mode is never wider,
-// not even between the write and the final chmod.
-Result<Unit, WalletError> write_owner_only(const fs::path& path, types::ByteView bytes, bool exclusive) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Err{WalletError::io(errno)};
+SecretFileStepHook step_hook = nullptr;
+
+// 0 to go on with the step, else the errno it fails with.
+int before(SecretFileStep step) {
+  return step_hook == nullptr ? 0 : step_hook(step);
+}
+
+// 0 on success, else errno.
+int write_all(int fd, types::ByteView bytes) {
   std::size_t done = 0;
-  int err = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      err = errno;
-      break;
+      return errno;
     }
     done += static_cast<std::size_t>(n);
   }
+  return 0;
+}
+
+// The secret is created 0600 from the first byte: the mode is never wider,
+// not even between the write and the final chmod.
+Result<Unit, WalletError> write_owner_only(const fs::path& path, types::ByteView bytes) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Err{WalletError::io(errno)};
+  int err = write_all(fd, bytes);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    // A file this call made exclusively, and could not fill, is nobody's: left
-    // behind, a half-written seed file would block every later open and restore,
-    // since seed files are never overwritten.
-    if (exclusive) ::unlink(path.c_str());
-    return Err{WalletError::io(err)};
-  }
+  if (err != 0) return Err{WalletError::io(err)};
   return Unit{};
 }
 
-Result<Unit, WalletError> write_secret(const fs::path& path, types::ByteView bytes, bool exclusive) {
-  const fs::path parent = path.parent_path();
-  if (!parent.empty()) {
-    auto made = create_dir_all(parent, 0777);
-    if (!made) return made;
+// A name beside `path` that no other writer picks: a crash can leave it
+// behind, and then it must not stand in anybody's way.
+fs::path temporary_name(const fs::path& path) {
+  if (sodium_init() < 0) std::abort();
+  std::uint8_t tag[8];
+  randombytes_buf(tag, sizeof tag);
+  return fs::path(path.native() + "." + types::to_hex(types::ByteView(tag, sizeof tag)) + ".tmp");
+}
+
+// A new private file holding the bytes, on the device; its name, or the errno.
+Result<fs::path, int> write_temporary(const fs::path& path, types::ByteView bytes) {
+  if (const int err = before(SecretFileStep::CreateTemporary); err != 0) return Err{err};
+  fs::path tmp;
+  int fd;
+  do {
+    tmp = temporary_name(path);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  } while (fd < 0 && (errno == EINTR || errno == EEXIST));
+  if (fd < 0) return Err{errno};
+  // Exactly 0600, whatever the file-creation mask.
+  int err = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+  if (err == 0) err = before(SecretFileStep::Write);
+  if (err == 0) err = write_all(fd, bytes);
+  if (err == 0) err = before(SecretFileStep::SyncFile);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return Err{err};
   }
-  auto written = write_owner_only(path, bytes, exclusive);
-  if (!written) return written;
-  auto hardened = harden_permissions(path);
-  if (!hardened) return hardened;
-  if (exclusive) sync_directory(parent);
-  return Unit{};
+  return tmp;
+}
+
+Result<Unit, WalletError> make_parent(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  if (parent.empty()) return Unit{};
+  return create_dir_all(parent, 0777);
 }
 
 }  // namespace
 
 Result<Unit, WalletError> write_secret_file(const fs::path& path, types::ByteView bytes) {
-  return write_secret(path, bytes, false);
+  if (auto made = make_parent(path); !made) return made;
+  if (auto written = write_owner_only(path, bytes); !written) return written;
+  return harden_permissions(path);
 }
 
 Result<Unit, WalletError> create_secret_file(const fs::path& path, types::ByteView bytes) {
-  return write_secret(path, bytes, true);
+  if (auto made = make_parent(path); !made) return made;
+  auto tmp = write_temporary(path, bytes);
+  if (!tmp) return Err{WalletError::io(tmp.error())};
+
+  Result<Unit, WalletError> linked = Unit{};
+  if (const int err = before(SecretFileStep::Link); err != 0) {
+    linked = Err{WalletError::io(err)};
+  } else {
+    linked = link_no_replace(*tmp, path);
+  }
+  if (linked) {
+    if (before(SecretFileStep::SyncDirectory) == 0) sync_directory(path.parent_path());
+    // The file is in place and whole; a private name that stays behind is
+    // only litter.
+    if (before(SecretFileStep::RemoveTemporary) == 0) ::unlink(tmp->c_str());
+  } else {
+    ::unlink(tmp->c_str());
+  }
+  return linked;
 }
 
 Result<Unit, WalletError> harden_permissions(const fs::path& path) {
@@ -77,6 +130,10 @@ Result<Unit, WalletError> harden_permissions(const fs::path& path) {
   if (::stat(path.c_str(), &st) != 0) return Err{WalletError::io(errno)};
   if (::chmod(path.c_str(), 0600) != 0) return Err{WalletError::io(errno)};
   return Unit{};
+}
+
+void set_secret_file_step_hook(SecretFileStepHook hook) {
+  step_hook = hook;
 }
 
 }  // namespace quillmere::storage

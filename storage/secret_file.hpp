@@ -15,15 +15,34 @@ namespace quillmere::storage {
 types::Result<types::Unit, WalletError> write_secret_file(const std::filesystem::path& path,
                                                           types::ByteView bytes);
 
-// As write_secret_file, but refuses to touch a path that already exists (or is
-// a dangling link) with "File exists (os error 17)", so a secret already on
-// disk is never replaced. The new file and its directory entry are forced to
-// the device.
+// As write_secret_file, but the file appears whole or not at all, and never in
+// place of anything already at the path (a dangling link included: "File
+// exists (os error 17)"). The bytes go to a new private file under a name of
+// its own, reach the device, and only then get the path as a second name; the
+// directory entry is forced to the device and the private name removed. A
+// crash at any point leaves either no file at the path or the whole one; a
+// private name left behind by a crash blocks nothing.
 types::Result<types::Unit, WalletError> create_secret_file(const std::filesystem::path& path,
                                                            types::ByteView bytes);
 
 // Sets the path's permission bits to 0600; a failure to query the path or to
 // set the bits is returned.
 types::Result<types::Unit, WalletError> harden_permissions(const std::filesystem::path& path);
+
+// The steps of create_secret_file, in order, for tests that fail or interrupt
+// one of them.
+enum class SecretFileStep {
+  CreateTemporary,
+  Write,
+  SyncFile,
+  Link,
+  SyncDirectory,
+  RemoveTemporary,
+};
+
+// Called before each step; a non-zero result fails that step with that errno.
+// Tests only: not safe to change while another thread writes a secret file.
+using SecretFileStepHook = int (*)(SecretFileStep);
+void set_secret_file_step_hook(SecretFileStepHook hook);
 
 }  // namespace quillmere::storage

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -191,6 +192,75 @@ TEST_F(SecretFileTest, CreateSecretFileLeavesNothingWhenTheWriteFails) {
   ASSERT_TRUE(create_secret_file(dir / "seed", bytes("sealed seed")).ok());
 }
 
+// Which step a forked child dies at; the child never returns from the hook.
+SecretFileStep kill_at = SecretFileStep::CreateTemporary;
+int kill_at_step(SecretFileStep step) {
+  if (step == kill_at) ::raise(SIGKILL);
+  return 0;
+}
+
+SecretFileStep fail_at = SecretFileStep::CreateTemporary;
+int fail_at_step(SecretFileStep step) {
+  return step == fail_at ? ENOSPC : 0;
+}
+
+TEST_F(SecretFileTest, CreateSecretFileIsWholeOrAbsentWhereverItDies) {
+  const std::string secret(79, 's');
+  struct Case {
+    SecretFileStep step;
+    bool file_there;  // when the process dies just before the step
+  };
+  const Case cases[] = {
+      {SecretFileStep::CreateTemporary, false}, {SecretFileStep::Write, false},
+      {SecretFileStep::SyncFile, false},        {SecretFileStep::Link, false},
+      {SecretFileStep::SyncDirectory, true},    {SecretFileStep::RemoveTemporary, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = dir / ("step" + std::to_string(static_cast<int>(c.step)));
+    const fs::path p = folder / "seed";
+    kill_at = c.step;
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      set_secret_file_step_hook(kill_at_step);
+      (void)create_secret_file(p, bytes(secret));
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << static_cast<int>(c.step);
+
+    EXPECT_EQ(fs::exists(p), c.file_there) << static_cast<int>(c.step);
+    if (c.file_there) {
+      EXPECT_EQ(content(p), secret) << static_cast<int>(c.step);
+      EXPECT_EQ(mode_of(p), 0600u);
+      // Only the file's own name is taken: a second create refuses.
+      auto again = create_secret_file(p, bytes("other"));
+      ASSERT_FALSE(again.ok());
+      EXPECT_EQ(again.error().message(), "File exists (os error 17)");
+    } else {
+      // Whatever private name the dead writer left blocks nothing.
+      ASSERT_TRUE(create_secret_file(p, bytes(secret)).ok()) << static_cast<int>(c.step);
+      EXPECT_EQ(content(p), secret);
+    }
+  }
+}
+
+TEST_F(SecretFileTest, CreateSecretFileThatFailsLeavesNoFileAndNoTemporary) {
+  for (const SecretFileStep step : {SecretFileStep::CreateTemporary, SecretFileStep::Write,
+                                    SecretFileStep::SyncFile, SecretFileStep::Link}) {
+    fail_at = step;
+    set_secret_file_step_hook(fail_at_step);
+    auto r = create_secret_file(dir / "seed", bytes("sealed seed"));
+    set_secret_file_step_hook(nullptr);
+    ASSERT_FALSE(r.ok()) << static_cast<int>(step);
+    EXPECT_EQ(r.error().message(), "No space left on device (os error 28)");
+    EXPECT_TRUE(fs::is_empty(dir)) << static_cast<int>(step);
+  }
+  ASSERT_TRUE(create_secret_file(dir / "seed", bytes("sealed seed")).ok());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(SecretFileTest, HardenPermissions) {
   put(dir / "f", "x");
   fs::permissions(dir / "f", fs::perms::all);
@@ -199,6 +269,61 @@ TEST_F(SecretFileTest, HardenPermissions) {
   auto missing = harden_permissions(dir / "missing");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
+}
+
+using FilesAsideTest = TempDir;
+
+TEST_F(FilesAsideTest, SetAsideTakesTheFirstFreeNameAndNeverReplaces) {
+  const fs::path p = dir / "state.json";
+  const fs::path expected[] = {dir / "state.json.unreadable", dir / "state.json.unreadable.1",
+                               dir / "state.json.unreadable.2"};
+  put(dir / "state.json.unreadable.1", "taken by hand");
+  put(p, "first");
+  auto first = set_aside(p, "unreadable");
+  ASSERT_TRUE(first.ok()) << first.error().message();
+  EXPECT_EQ(*first, expected[0]);
+  put(p, "second");
+  auto second = set_aside(p, "unreadable");
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*second, expected[2]);
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_EQ(content(expected[0]), "first");
+  EXPECT_EQ(content(expected[1]), "taken by hand");
+  EXPECT_EQ(content(expected[2]), "second");
+
+  auto missing = set_aside(p, "unreadable");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
+}
+
+TEST_F(FilesAsideTest, WriteFileSyncedMakesAFreshFileWhateverWasThere) {
+  // A leftover readable by all, and a link planted to redirect the write.
+  const fs::path leftover = dir / "state.tmp";
+  put(leftover, "old content that is longer");
+  fs::permissions(leftover, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+  ASSERT_TRUE(write_file_synced(leftover, bytes("blinds"), 0600).ok());
+  EXPECT_EQ(content(leftover), "blinds");
+  EXPECT_EQ(mode_of(leftover), 0600u);
+
+  const fs::path victim = dir / "victim";
+  put(victim, "keep");
+  fs::create_symlink(victim, dir / "link.tmp");
+  ASSERT_TRUE(write_file_synced(dir / "link.tmp", bytes("blinds"), 0600).ok());
+  EXPECT_EQ(content(victim), "keep");
+  EXPECT_FALSE(fs::is_symlink(dir / "link.tmp"));
+  EXPECT_EQ(content(dir / "link.tmp"), "blinds");
+}
+
+TEST_F(FilesAsideTest, PathsWithANulNameNoFile) {
+  put(dir / "victim", "x");
+  const fs::path with_nul(dir.string() + "/victim" + std::string(1, '\0') + "/more");
+  EXPECT_TRUE(has_nul(with_nul));
+  EXPECT_FALSE(has_nul(dir / "victim"));
+  EXPECT_FALSE(has_status(with_nul));
+  auto made = create_dir_all(with_nul);
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error().message(), "Invalid argument (os error 22)");
 }
 
 using KeyStoreTest = TempDir;
@@ -219,6 +344,19 @@ TEST_F(KeyStoreTest, MakesTheKeyOnceAndKeepsItPrivate) {
   EXPECT_EQ(fs::file_size(store.key_path()), DEVICE_KEY_SIZE);
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "conf" / "quillmere"), fs::directory_iterator()), 1);
+}
+
+TEST_F(KeyStoreTest, AKeyReadableByOthersIsMadePrivate) {
+  FileKeyStore store(dir);
+  auto made = store.device_key();
+  ASSERT_TRUE(made.ok());
+  fs::permissions(store.key_path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                        fs::perms::others_read);
+  auto found = FileKeyStore(dir).find_device_key();
+  ASSERT_TRUE(found.ok());
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ((*found)->bytes(), made->bytes());
+  EXPECT_EQ(mode_of(store.key_path()), 0600u);
 }
 
 TEST_F(KeyStoreTest, DamagedKeyIsReportedAndKept) {
@@ -304,6 +442,10 @@ TEST(SealedSeedTest, RoundTripsAndDetectsEveryFault) {
     auto r = unseal_seed(f.file, store);
     ASSERT_FALSE(r.ok()) << f.name;
     EXPECT_NE(r.error().message().find(f.text), std::string::npos) << f.name << ": " << r.error().message();
+    // Restoring moves such a file aside, so every one of these names it as the way out.
+    EXPECT_TRUE(r.error().message().ends_with("restore the wallet from its recovery phrase") ||
+                r.error().message().ends_with("restore it from its recovery phrase"))
+        << f.name << ": " << r.error().message();
   }
 
   MemoryKeyStore other;
@@ -313,6 +455,7 @@ TEST(SealedSeedTest, RoundTripsAndDetectsEveryFault) {
   auto wrong_key = unseal_seed(*sealed, other);
   ASSERT_FALSE(wrong_key.ok());
   EXPECT_NE(wrong_key.error().message().find("another device key"), std::string::npos);
+  EXPECT_TRUE(wrong_key.error().message().ends_with("; restore the wallet from its recovery phrase"));
 
   MemoryKeyStore empty;
   auto no_key = unseal_seed(*sealed, empty);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -377,6 +378,22 @@ TEST(AbiFreeFunctions, WalletExistsNeverWritesTheStatus) {
   quillmere_mobile_fn_func_wipe_wallet(lower(dir.str()), &st);  // nothing left: still a success
   EXPECT_EQ(failure(st), std::nullopt);
   EXPECT_EQ(quillmere_mobile_fn_func_wallet_exists(lower(dir.str()), &st), 0);
+}
+
+TEST(AbiFreeFunctions, ADataDirectoryWithANulNamesNoFile) {
+  TempDir dir;
+  const std::string victim = dir.str() + "/victim";
+  { std::ofstream(victim) << "x"; }
+  const std::string with_nul = victim + std::string(1, '\0');
+  CallStatus st{};
+  EXPECT_EQ(quillmere_mobile_fn_func_wallet_exists(lower(with_nul), &st), 0);
+  quillmere_mobile_fn_func_wipe_wallet(lower(with_nul), &st);
+  EXPECT_EQ(failure(st), std::nullopt);
+  EXPECT_TRUE(fs::exists(victim));
+  EXPECT_EQ(quillmere_mobile_fn_constructor_mobilewallet_create(lower(with_nul), lower("devnet"), 0, &st),
+            nullptr);
+  EXPECT_EQ(failure(st), "Invalid argument (os error 22)");
+  EXPECT_TRUE(fs::is_regular_file(victim));
 }
 
 TEST(AbiFreeFunctions, UnreachableNodeIsCodeOneWithANodeMessage) {
