@@ -41,8 +41,8 @@ std::vector<UChar> normalized(const std::vector<UChar>& text) {
   const auto length = static_cast<std::int32_t>(text.size());
   std::vector<UChar> out(text.size());
   UErrorCode status = U_ZERO_ERROR;
-  std::int32_t written =
-      unorm2_normalize(nfc(), text.data(), length, out.data(), static_cast<std::int32_t>(out.size()), &status);
+  std::int32_t written = unorm2_normalize(nfc(), text.data(), length, out.data(),
+                                          static_cast<std::int32_t>(out.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {  // composed forms are rarely longer, but can be
     out.resize(static_cast<std::size_t>(written));
     status = U_ZERO_ERROR;

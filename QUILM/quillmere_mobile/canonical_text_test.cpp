@@ -24,11 +24,11 @@ TEST(CanonicalText, FormsAndEquivalence) {
       {"plain ascii", "plain ascii"},
       {composed, composed},
       {decomposed, composed},
-      {"\xe2\x84\xaa", "K"},                       // KELVIN SIGN is canonically the letter K
-      {"\xe2\x84\xab", "\xc3\x85"},                // ANGSTROM SIGN: Å
+      {"\xe2\x84\xaa", "K"},                         // KELVIN SIGN is canonically the letter K
+      {"\xe2\x84\xab", "\xc3\x85"},                  // ANGSTROM SIGN: Å
       {"\xe1\x84\x80\xe1\x85\xa1", "\xea\xb0\x80"},  // Hangul jamo compose to a syllable
-      {"q\xcc\xa3\xcc\x87", "q\xcc\xa3\xcc\x87"},  // marks already in canonical order
-      {"q\xcc\x87\xcc\xa3", "q\xcc\xa3\xcc\x87"},  // reordered by their combining class
+      {"q\xcc\xa3\xcc\x87", "q\xcc\xa3\xcc\x87"},    // marks already in canonical order
+      {"q\xcc\x87\xcc\xa3", "q\xcc\xa3\xcc\x87"},    // reordered by their combining class
       {std::string("a\0e\xcc\x81", 5), std::string("a\0\xc3\xa9", 4)},
       // Compatibility forms are not canonical equivalents: the ligature stays.
       {"\xef\xac\x81", "\xef\xac\x81"},
@@ -70,7 +70,8 @@ TEST(CanonicalText, RecordsCompareAndHashTextsByEquivalence) {
   EXPECT_EQ(MobileError::Failed(composed), MobileError::Failed(decomposed));
   EXPECT_EQ(std::hash<MobileError>{}(MobileError::Failed(composed)),
             std::hash<MobileError>{}(MobileError::Failed(decomposed)));
-  EXPECT_EQ(std::unordered_set<MobileError>({MobileError::Failed(composed), MobileError::Failed(decomposed)}).size(),
+  EXPECT_EQ(std::unordered_set<MobileError>({MobileError::Failed(composed), MobileError::Failed(decomposed)})
+                .size(),
             1u);
   EXPECT_NE(MobileError::Failed(composed), MobileError::Failed("cafe"));
   // The message itself is kept as the library sent it.

@@ -6,7 +6,9 @@
 namespace quillmere::app {
 namespace {
 
-bool fieldEqual(const std::string& a, const std::string& b) { return canonicallyEquivalent(a, b); }
+bool fieldEqual(const std::string& a, const std::string& b) {
+  return canonicallyEquivalent(a, b);
+}
 template <class T>
 bool fieldEqual(const T& a, const T& b) {
   return a == b;
@@ -16,8 +18,10 @@ bool fieldEqual(const T& a, const T& b) {
 
 // Field by field in declaration order, stopping at the first difference.
 #define QM_FIELD(name, kind) &&fieldEqual(a.name, b.name)
-#define QM_RECORD(Name, fields) \
-  bool operator==(const Name& a, const Name& b) { return true fields; }
+#define QM_RECORD(Name, fields)                   \
+  bool operator==(const Name& a, const Name& b) { \
+    return true fields;                           \
+  }
 #include "quillmere-mobile/ffi/interface.def"
 
 }  // namespace quillmere::app

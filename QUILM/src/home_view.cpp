@@ -51,8 +51,7 @@ std::optional<Sheet> Sheet::fromId(std::string_view id) {
   return std::nullopt;
 }
 
-HomeView::HomeView(std::weak_ptr<MobileWalletProtocol> wallet, std::function<void()> onWiped,
-                   QObject* parent)
+HomeView::HomeView(std::weak_ptr<MobileWalletProtocol> wallet, std::function<void()> onWiped, QObject* parent)
     : QObject(parent),
       wallet_(std::move(wallet)),
       onWiped_(std::move(onWiped)),
@@ -164,8 +163,8 @@ void HomeView::beginSync(bool addressFirst) {
 void HomeView::syncTask(bool addressFirst) {
   auto wallet = this->wallet();
   if (!wallet) return;
-  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = std::move(wallet), settings = settings_,
-                           addressFirst] {
+  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = std::move(wallet),
+                           settings = settings_, addressFirst] {
     if (addressFirst) {
       // Asked on this job, before the sync takes the wallet's lock for as long as the node keeps
       // it busy, and shown at once: Receive has the address during the first sync. Asked on the

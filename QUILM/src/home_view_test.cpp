@@ -286,7 +286,8 @@ TEST_F(HomeViewTest, TheFirstSyncStartsOnlyOnceTheAddressIsKnown) {
   EXPECT_EQ(home.status(), "syncing…");
   // While the address is being asked, every other job of the screen ends without a sync.
   ASSERT_TRUE(waitUntil([&] {
-    return syncGate.entered() || (addressGate.entered() && QThreadPool::globalInstance()->activeThreadCount() == 1);
+    return syncGate.entered() ||
+           (addressGate.entered() && QThreadPool::globalInstance()->activeThreadCount() == 1);
   }));
   EXPECT_FALSE(syncGate.entered());
 
