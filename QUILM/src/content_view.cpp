@@ -29,9 +29,9 @@ struct ContentView::Custody {
     removedFrom = std::move(datadir);
   }
 
-  // The last holder, right after it freed the proxy: a removed wallet's files are wiped once
-  // more, since a job may have saved the state file after the first wipe. True for a removed
-  // wallet.
+  // The last holder, right after it freed the proxy: a removed wallet's files are wiped, also
+  // when the home screen wiped them already, since a job may have saved the state file since.
+  // True for a removed wallet.
   bool release() {
     std::lock_guard lock(mu);
     if (removedFrom) {

@@ -6,9 +6,9 @@
 // The root owns the open wallet's proxy; screens only refer to it (wallet_ref.hpp) and background
 // jobs hold it while they run. Forgetting the wallet after its removal therefore frees the proxy
 // at once, or when the last job still holding it ends. Such a job's library object saves the
-// state file after every change, so it may write that file into the data directory again after
-// the wipe: the files are wiped once more when the last holder lets go, and until then no other
-// wallet is created or restored in that directory.
+// state file after every change, so a wipe made while it runs may not last: the removed wallet's
+// files are wiped when its last holder lets go, and until then no other wallet is created or
+// restored in that directory.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -48,7 +48,8 @@ class ContentView : public QObject {
   Q_INVOKABLE void createWallet();
   void restoreWallet(const std::string& phrase, std::uint64_t birthHeight);
   Q_INVOKABLE void confirmBackup();
-  // The home screen's wiped action: the wallet's files were removed. Onboarding shows at once.
+  // The home screen's wiped action: the wallet was removed from the phone. Onboarding shows at
+  // once; the files go for good when the wallet's last holder lets go.
   Q_INVOKABLE void forgetWallet();
 
   Screen screen() const;

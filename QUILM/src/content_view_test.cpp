@@ -239,48 +239,69 @@ class GatedNode {
   mobile::testing::ScriptedServer server_;  // last: it stops before the gate goes
 };
 
-TEST_F(ContentViewTest, ARemovedWalletsSyncLeavesNothingBehind) {
-  const auto devnode = devnode::DevnodeProcess::start(QM_DEVNODE, {"--network", "mainnet"});
-  ASSERT_NE(devnode, nullptr);
-  const ScopedLibraryExports counting(countingFrees());
-  createAndWait();
-  view.confirmBackup();
-  ASSERT_TRUE(devnode::mine(devnode->url(), 2, view.wallet()->address()));
+// A confirmed wallet whose home screen's sync waits at the node, about to find two coinbase
+// outputs and save them.
+class RemovalDuringSyncTest : public ContentViewTest {
+ protected:
+  void SetUp() override {
+    ContentViewTest::SetUp();
+    devnode = devnode::DevnodeProcess::start(QM_DEVNODE, {"--network", "mainnet"});
+    ASSERT_NE(devnode, nullptr);
+    createAndWait();
+    view.confirmBackup();
+    ASSERT_TRUE(devnode::mine(devnode->url(), 2, view.wallet()->address()));
+    node = std::make_unique<GatedNode>(devnode->url());
+    AppSettings("").setNode(node->url());
+    home = std::make_unique<HomeView>(view.wallet(), [this] { view.forgetWallet(); });
+    home->refresh();
+    ASSERT_TRUE(waitUntil([&] { return node->holding(); }));  // the sync holds the wallet
+  }
+  void TearDown() override {
+    if (node) node->open();
+    settle();
+    ContentViewTest::TearDown();
+  }
+
+  const ScopedLibraryExports counting{countingFrees()};
+  std::unique_ptr<devnode::DevnodeProcess> devnode;
+  std::unique_ptr<GatedNode> node;
+  std::unique_ptr<HomeView> home;
+};
+
+TEST_F(RemovalDuringSyncTest, TheFilesGoWhenTheLastJobEnds) {
+  home->removeWallet();
+  EXPECT_EQ(view.screen(), Screen::Onboard);
+  EXPECT_EQ(frees, 0);  // the sync still holds the removed wallet
+  // Its files stay whole while it runs, so that no state file is ever left without its seed.
+  EXPECT_TRUE(walletExists(dataDir()));
+
+  node->open();  // the sync saves the two outputs it finds, fetches the rest and ends
+  settle();
+  EXPECT_EQ(frees, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dataDir()));
+  // The removed wallet's sync showed nothing.
+  EXPECT_EQ(home->status(), "syncing…");
+  EXPECT_FALSE(home->bal());
+  EXPECT_TRUE(home->hist().empty());
+}
+
+TEST_F(RemovalDuringSyncTest, TheNextWalletWaitsAndStartsFromNothing) {
   QTemporaryDir elsewhere;
   const std::string nextPhrase =
       MobileWallet::create(elsewhere.path().toStdString(), "mainnet", 0)->recoveryPhrase();
-  ASSERT_EQ(frees, 1);
-
-  GatedNode node(devnode->url());
-  AppSettings("").setNode(node.url());
-  HomeView home(view.wallet(), [&] { view.forgetWallet(); });
-  home.refresh();
-  ASSERT_TRUE(waitUntil([&] { return node.holding(); }));  // the sync waits, holding the wallet
-
-  home.removeWallet();
-  EXPECT_EQ(view.screen(), Screen::Onboard);
-  EXPECT_FALSE(walletExists(dataDir()));
-  EXPECT_EQ(frees, 1);  // the sync still holds the removed wallet
-  // Until the removed wallet's files are gone for good, no other wallet moves in.
+  home->removeWallet();
   view.restoreWallet(nextPhrase, 0);
-  EXPECT_EQ(view.screen(), Screen::Onboard);
-  EXPECT_FALSE(walletExists(dataDir()));
+  EXPECT_EQ(view.screen(), Screen::Onboard);  // waits for the removed wallet's last job
 
-  // The sync finds the two coinbase outputs and saves; then its job ends and lets go.
-  node.open();
+  node->open();
   ASSERT_TRUE(waitUntil([&] { return view.screen() == Screen::Home; }));
-  EXPECT_EQ(frees, 2);
-  // The removed wallet's sync showed nothing.
-  EXPECT_EQ(home.status(), "syncing…");
-  EXPECT_FALSE(home.bal());
-  EXPECT_TRUE(home.hist().empty());
-  // The restored wallet starts from nothing, in memory and on disk.
+  EXPECT_FALSE(view.err());
   EXPECT_TRUE(view.wallet()->history().empty());
   EXPECT_EQ(view.wallet()->info().outputs, 0u);
+  // On disk too: the state file is the restored wallet's own.
   const auto reopened = MobileWallet::open(dataDir(), "mainnet");
   EXPECT_TRUE(reopened->history().empty());
   EXPECT_EQ(reopened->info().address, view.wallet()->address());
-  settle();
 }
 
 #endif

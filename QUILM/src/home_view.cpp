@@ -225,13 +225,19 @@ void HomeView::rescan() {
 }
 
 void HomeView::removeWallet() {
-  try {
-    wipeWallet(appDataDirectory());
-  } catch (const std::exception&) {
-    // Forgotten all the same; files left behind are found again at the next launch.
+  // A job still running on the wallet keeps its library object, which saves the state file after
+  // every change: wiped now, that file could come back for the next wallet in this directory to
+  // find. So while a job holds the wallet besides the root flow, the root flow wipes the files
+  // once the last of them has ended (content_view.hpp). Jobs start only on this thread, so a
+  // wallet held by the root alone stays so.
+  if (wallet_.use_count() <= 1) {
+    try {
+      wipeWallet(appDataDirectory());
+    } catch (const std::exception&) {
+      // Forgotten all the same; files left behind are found again at the next launch.
+    }
   }
-  // A job still running on the removed wallet shows nothing from here on; its saves are the root
-  // flow's to clear once it ends.
+  // A job still running on the removed wallet shows nothing from here on.
   removed_ = true;
   wallet_.reset();
   // The root flow may drop this screen while it hears of the wipe: touch no member after that.

@@ -138,7 +138,8 @@ class HomeView : public QObject {
   Q_INVOKABLE void refresh();
   // Resets the scan in the background, then refreshes.
   Q_INVOKABLE void rescan();
-  // Wipes the wallet's files and leaves the screen.
+  // Wipes the wallet's files, now or (while a job holds the wallet) through the root flow once
+  // the last job has ended, and leaves the screen.
   Q_INVOKABLE void removeWallet();
   Q_INVOKABLE void toggleHide() { setHide(!hide()); }
 
