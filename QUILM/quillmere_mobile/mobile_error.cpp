@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "QUILM/quillmere_mobile/canonical_text.hpp"
 #include "QUILM/quillmere_mobile/value_hasher.hpp"
 
 namespace quillmere::app {
@@ -62,6 +63,10 @@ MobileError::MobileError(Case errorCase, std::string msg)
     : case_(errorCase),
       msg_(std::move(msg)),
       description_("QUILM.MobileError.Failed(msg: " + quotedLiteral(msg_) + ")") {}
+
+bool MobileError::operator==(const MobileError& other) const {
+  return case_ == other.case_ && canonicallyEquivalent(msg_, other.msg_);
+}
 
 }  // namespace quillmere::app
 

@@ -22,7 +22,8 @@ class MobileError : public std::exception {
   std::string localizedDescription() const { return description_; }
   const char* what() const noexcept override { return description_.c_str(); }
 
-  bool operator==(const MobileError& other) const { return case_ == other.case_ && msg_ == other.msg_; }
+  // Equal when the messages are canonically equivalent texts (canonical_text.hpp).
+  bool operator==(const MobileError& other) const;
 
  private:
   MobileError(Case errorCase, std::string msg);

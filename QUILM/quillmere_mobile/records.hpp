@@ -2,6 +2,7 @@
 
 // The records the wallet library's operations return. Amounts are the library's decimal texts,
 // heights and counters plain integers; the fields are in the order they cross the boundary.
+// Records are equal when every field is, texts by canonical equivalence (canonical_text.hpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ struct BalanceView {
   std::uint64_t tipHeight{};  // the node's tip the balance was made at; 0 when the node was not reached
   std::uint64_t scannedTo{};
 
-  bool operator==(const BalanceView&) const = default;
+  friend bool operator==(const BalanceView&, const BalanceView&);
 };
 
 // One entry of MobileWallet::history.
@@ -33,7 +34,7 @@ struct HistoryView {
   std::uint64_t timestamp{};            // seconds since the Unix epoch
   std::string txid;  // a send's transaction id; the output's commitment for received and mined entries
 
-  bool operator==(const HistoryView&) const = default;
+  friend bool operator==(const HistoryView&, const HistoryView&);
 };
 
 // Returned by MobileWallet::info.
@@ -43,7 +44,7 @@ struct WalletInfo {
   std::uint64_t scannedTo{};
   std::uint32_t outputs{};  // unspent outputs the wallet owns
 
-  bool operator==(const WalletInfo&) const = default;
+  friend bool operator==(const WalletInfo&, const WalletInfo&);
 };
 
 }  // namespace quillmere::app

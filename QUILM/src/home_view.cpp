@@ -28,15 +28,6 @@ std::string describe(const std::exception& error) {
   return error.what();
 }
 
-// Runs `apply` on the GUI thread if the screen is still there by then. Background tasks never
-// touch the screen directly: it may have gone (wallet removed) while they ran.
-template <class Fn>
-void publish(QPointer<HomeView> screen, Fn apply) {
-  dispatch::mainQueue(qApp, [screen = std::move(screen), apply = std::move(apply)]() mutable {
-    if (screen) apply(*screen);
-  });
-}
-
 }  // namespace
 
 std::string_view Sheet::id() const {
@@ -60,25 +51,28 @@ std::optional<Sheet> Sheet::fromId(std::string_view id) {
   return std::nullopt;
 }
 
-HomeView::HomeView(std::shared_ptr<MobileWalletProtocol> wallet, std::function<void()> onWiped,
-                   QObject* parent)
+HomeView::HomeView(std::weak_ptr<MobileWalletProtocol> wallet, std::function<void()> onWiped, QObject* parent)
     : QObject(parent),
       wallet_(std::move(wallet)),
       onWiped_(std::move(onWiped)),
       settings_(defaultNode()),
       status_(syncingStatus) {}
 
-HomeView::HomeView(QObject* parent) : HomeView(nullptr, nullptr, parent) {}
+HomeView::HomeView(QObject* parent) : HomeView({}, nullptr, parent) {}
 
 HomeView::~HomeView() = default;
 
-void HomeView::setWallet(std::shared_ptr<MobileWalletProtocol> wallet) {
+std::shared_ptr<MobileWalletProtocol> HomeView::wallet() const {
+  return removed_ ? nullptr : wallet_.lock();
+}
+
+void HomeView::setWallet(std::weak_ptr<MobileWalletProtocol> wallet) {
   wallet_ = std::move(wallet);
   emit changed();
 }
 
 QVariant HomeView::walletRef() const {
-  return quillmere::app::walletRef(std::dynamic_pointer_cast<MobileWallet>(wallet_));
+  return quillmere::app::walletRef(wallet_);
 }
 
 void HomeView::setWalletRef(const QVariant& ref) {
@@ -151,39 +145,39 @@ void HomeView::setHide(bool hide) {
 // --- actions ---
 
 void HomeView::initialLoad() {
-  if (wallet_) loadAddress();
   reloadInfo();
-  refresh();
-}
-
-void HomeView::loadAddress() {
-  // The address call waits for the wallet's lock, which a running sync holds for its whole
-  // loop; asked in the background, it cannot freeze the screen meanwhile.
-  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = wallet_] {
-    std::optional<std::string> address;
-    try {
-      address = wallet->address();
-    } catch (const std::exception&) {
-      // Shown as no address: the initial empty text, or what a sync has published since.
-    }
-    publish(screen, [address = std::move(address)](HomeView& home) {
-      if (!address) return;
-      home.address_ = *address;
-      emit home.changed();
-    });
-  });
+  beginSync(true);
 }
 
 void HomeView::refresh() {
+  beginSync(false);
+}
+
+void HomeView::beginSync(bool addressFirst) {
   status_ = syncingStatus;
   err_.reset();
   emit changed();
-  syncTask();
+  syncTask(addressFirst);
 }
 
-void HomeView::syncTask() {
-  if (!wallet_) return;
-  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = wallet_, settings = settings_] {
+void HomeView::syncTask(bool addressFirst) {
+  auto wallet = this->wallet();
+  if (!wallet) return;
+  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = std::move(wallet),
+                           settings = settings_, addressFirst] {
+    if (addressFirst) {
+      // Asked on this job, before the sync takes the wallet's lock for as long as the node keeps
+      // it busy, and shown at once: Receive has the address during the first sync. Asked on the
+      // GUI thread instead, the call would freeze the screen behind a running sync.
+      try {
+        publish(screen, [address = wallet->address()](HomeView& home) {
+          home.address_ = address;
+          emit home.changed();
+        });
+      } catch (const std::exception&) {
+        // Shown as no address until the sync road brings one.
+      }
+    }
     try {
       const std::uint32_t count = wallet->sync(settings.node());
       std::string address = wallet->address();
@@ -218,8 +212,9 @@ void HomeView::applySyncFailure(std::string err) {
 }
 
 void HomeView::rescan() {
-  if (!wallet_) return;
-  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = wallet_] {
+  auto wallet = this->wallet();
+  if (!wallet) return;
+  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = std::move(wallet)] {
     try {
       wallet->resetScan();
     } catch (const std::exception&) {
@@ -230,11 +225,21 @@ void HomeView::rescan() {
 }
 
 void HomeView::removeWallet() {
-  try {
-    wipeWallet(appDataDirectory());
-  } catch (const std::exception&) {
-    // Forgotten all the same; files left behind are found again at the next launch.
+  // A job still running on the wallet keeps its library object, which saves the state file after
+  // every change: wiped now, that file could come back for the next wallet in this directory to
+  // find. So while a job holds the wallet besides the root flow, the root flow wipes the files
+  // once the last of them has ended (content_view.hpp). Jobs start only on this thread, so a
+  // wallet held by the root alone stays so.
+  if (wallet_.use_count() <= 1) {
+    try {
+      wipeWallet(appDataDirectory());
+    } catch (const std::exception&) {
+      // Forgotten all the same; files left behind are found again at the next launch.
+    }
   }
+  // A job still running on the removed wallet shows nothing from here on.
+  removed_ = true;
+  wallet_.reset();
   // The root flow may drop this screen while it hears of the wipe: touch no member after that.
   const auto onWiped = onWiped_;
   emit wiped();
@@ -249,14 +254,15 @@ void HomeView::reloadInfo() {
     infoStale_ = true;
     return;
   }
-  if (!wallet_) return;
+  auto wallet = this->wallet();
+  if (!wallet) return;
   infoLoading_ = true;
   infoStale_ = false;
-  infoTask();
+  infoTask(std::move(wallet));
 }
 
-void HomeView::infoTask() {
-  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = wallet_] {
+void HomeView::infoTask(std::shared_ptr<MobileWalletProtocol> wallet) {
+  dispatch::userInitiated([screen = QPointer<HomeView>(this), wallet = std::move(wallet)] {
     std::optional<WalletInfo> info;
     try {
       info = wallet->info();

@@ -6,11 +6,17 @@
 // through the public C++ interface below and start a sync with refresh().
 //
 // Every member is used on the GUI thread only. Background work holds a copy of what it needs
-// (the wallet proxy, the settings) and posts its outcome back with dispatch::mainQueue, so a
-// screen that went away in the meantime simply never hears of it.
+// (the wallet proxy, the settings) and posts its outcome back through HomeView::publish, so a
+// screen that went away in the meantime, or whose wallet was removed, never hears of it.
+//
+// The screen refers to the wallet without owning it: the root flow owns the proxy, and each
+// background job holds it while it runs. Once the root forgets the wallet, the last job to end
+// frees it.
 
 #include <QtQml/qqmlregistration.h>
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -26,6 +32,7 @@
 #include "QUILM/quillmere_mobile/mobile_wallet.hpp"
 #include "QUILM/quillmere_mobile/records.hpp"
 #include "QUILM/src/app_settings.hpp"
+#include "QUILM/src/dispatch.hpp"
 
 namespace quillmere::app {
 
@@ -52,7 +59,7 @@ class HomeView : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(HomeViewModel)
 
-  // The open wallet, as the root flow hands it on (see wallet_ref.hpp).
+  // The open wallet, as the root flow refers to it (see wallet_ref.hpp).
   Q_PROPERTY(QVariant wallet READ walletRef WRITE setWalletRef NOTIFY changed)
   // Every property changes through the one signal: like a rebuild of the whole screen.
   Q_PROPERTY(QString address READ addressText NOTIFY changed)
@@ -83,13 +90,16 @@ class HomeView : public QObject {
   // From QML: the wallet comes through the `wallet` property, the wiped action is the signal.
   explicit HomeView(QObject* parent = nullptr);
   // `onWiped` runs after the wallet was removed from the phone; `wiped()` is emitted with it.
-  HomeView(std::shared_ptr<MobileWalletProtocol> wallet, std::function<void()> onWiped,
+  HomeView(std::weak_ptr<MobileWalletProtocol> wallet, std::function<void()> onWiped,
            QObject* parent = nullptr);
   ~HomeView() override;
 
   // --- state, for the sheets and the tests (GUI thread) ---
-  const std::shared_ptr<MobileWalletProtocol>& wallet() const { return wallet_; }
-  void setWallet(std::shared_ptr<MobileWalletProtocol> wallet);
+  // The proxy, for a job to hold while it runs; none once the wallet was removed or forgotten.
+  std::shared_ptr<MobileWalletProtocol> wallet() const;
+  void setWallet(std::weak_ptr<MobileWalletProtocol> wallet);
+  // Set by removeWallet: from then on the screen starts no job and takes no job's outcome.
+  bool removed() const { return removed_; }
   // A copy of the stored settings, safe to read on a background thread.
   const AppSettings& settings() const { return settings_; }
   const std::string& address() const { return address_; }
@@ -112,14 +122,24 @@ class HomeView : public QObject {
   void setAmt(std::string amt);
   void setMemo(std::string memo);
 
+  // Applies `apply` to `screen` on the GUI thread, from any thread, unless the screen is gone or
+  // its wallet was removed by then.
+  template <class Fn>
+  static void publish(QPointer<HomeView> screen, Fn apply) {
+    dispatch::mainQueue(qApp, [screen = std::move(screen), apply = std::move(apply)]() mutable {
+      if (screen && !screen->removed_) apply(*screen);
+    });
+  }
+
   // --- actions ---
-  // The appear action: the address, then a sync.
+  // The appear action: a sync whose job fetches the address first.
   Q_INVOKABLE void initialLoad();
   // "syncing…", no error, and one more sync task on the background queue.
   Q_INVOKABLE void refresh();
   // Resets the scan in the background, then refreshes.
   Q_INVOKABLE void rescan();
-  // Wipes the wallet's files and leaves the screen.
+  // Wipes the wallet's files, now or (while a job holds the wallet) through the root flow once
+  // the last job has ended, and leaves the screen.
   Q_INVOKABLE void removeWallet();
   Q_INVOKABLE void toggleHide() { setHide(!hide()); }
 
@@ -162,13 +182,14 @@ class HomeView : public QObject {
   void wiped();
 
  private:
-  void loadAddress();
-  void syncTask();
-  void infoTask();
+  void beginSync(bool addressFirst);
+  void syncTask(bool addressFirst);
+  void infoTask(std::shared_ptr<MobileWalletProtocol> wallet);
   void applySync(std::string address, BalanceView bal, std::vector<HistoryView> hist, std::uint32_t count);
   void applySyncFailure(std::string err);
 
-  std::shared_ptr<MobileWalletProtocol> wallet_;
+  std::weak_ptr<MobileWalletProtocol> wallet_;
+  bool removed_ = false;
   std::function<void()> onWiped_;
   AppSettings settings_;
   std::string address_;

@@ -4,7 +4,10 @@
 
 #include <QSettings>
 
+#include <QThreadPool>
+
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -70,10 +73,13 @@ class ScriptedWallet : public MobileWalletProtocol {
   bool failHistory = false;
   bool failReset = false;
   std::function<void()> duringSync;
+  std::function<void()> duringAddress;
   mutable std::vector<std::string> syncNodes, balanceNodes;
   mutable std::atomic<int> resets{0};
 
   std::string address() const override {
+    const auto hook = locked([&] { return duringAddress; });
+    if (hook) hook();
     return locked([&] { return addr; });
   }
   BalanceView balance(std::string_view node) const override {
@@ -114,14 +120,42 @@ class ScriptedWallet : public MobileWalletProtocol {
   std::string viewKey() const override { return ""; }
 };
 
+// Holds the calls that pass it until it is opened, and tells whether one has arrived.
+class Gate {
+ public:
+  void pass() {
+    std::unique_lock lock(mu_);
+    entered_ = true;
+    changed_.wait(lock, [&] { return open_; });
+  }
+  void open() {
+    std::lock_guard lock(mu_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool entered() const {
+    std::lock_guard lock(mu_);
+    return entered_;
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  bool entered_ = false;
+};
+
 class HomeViewTest : public ::testing::Test {
  protected:
   void SetUp() override { QSettings().clear(); }
   void TearDown() override {
+    addressGate.open();
+    syncGate.open();
     settle();
     QSettings().clear();
   }
 
+  Gate addressGate, syncGate;
   std::shared_ptr<ScriptedWallet> wallet = std::make_shared<ScriptedWallet>();
 };
 
@@ -242,6 +276,44 @@ TEST_F(HomeViewTest, SyncAppliesEverythingTogether) {
   EXPECT_EQ(home.status(), "up to date");
 }
 
+TEST_F(HomeViewTest, TheFirstSyncStartsOnlyOnceTheAddressIsKnown) {
+  // The library's sync holds the wallet for as long as the node takes; an address call waiting
+  // behind it would leave Receive empty for the whole first sync.
+  wallet->duringAddress = [this] { addressGate.pass(); };
+  wallet->duringSync = [this] { syncGate.pass(); };
+  HomeView home(wallet, nullptr);
+  home.initialLoad();
+  EXPECT_EQ(home.status(), "syncing…");
+  // While the address is being asked, every other job of the screen ends without a sync.
+  ASSERT_TRUE(waitUntil([&] {
+    return syncGate.entered() ||
+           (addressGate.entered() && QThreadPool::globalInstance()->activeThreadCount() == 1);
+  }));
+  EXPECT_FALSE(syncGate.entered());
+
+  // The address shows as soon as it is known, while the sync runs.
+  addressGate.open();
+  ASSERT_TRUE(waitUntil([&] { return home.address() == "qm1scripted"; }));
+  EXPECT_TRUE(waitUntil([&] { return syncGate.entered(); }));
+  EXPECT_EQ(home.status(), "syncing…");
+  syncGate.open();
+  ASSERT_TRUE(waitUntil([&] { return home.status() == "up to date"; }));
+}
+
+TEST_F(HomeViewTest, AFailedAddressAtFirstLoadShowsNothingAndTheSyncStillRuns) {
+  int calls = 0;
+  wallet->duringAddress = [&calls] {
+    if (++calls == 1) throw MobileError::Failed("busy");
+  };
+  wallet->failHistory = true;
+  HomeView home(wallet, nullptr);
+  home.initialLoad();
+  ASSERT_TRUE(waitUntil([&] { return home.status() != "syncing…"; }));
+  EXPECT_EQ(home.status(), "sync failed");
+  EXPECT_EQ(home.address(), "");
+  EXPECT_EQ(calls, 2);
+}
+
 TEST_F(HomeViewTest, FailureKeepsThePreviousValues) {
   HomeView home(wallet, nullptr);
   home.refresh();
@@ -348,6 +420,39 @@ TEST_F(HomeViewTest, RemoveWalletWipesThenLeaves) {
   // Nothing left to remove: the screen leaves all the same.
   home.removeWallet();
   EXPECT_EQ(left, 2);
+}
+
+TEST_F(HomeViewTest, ARemovedWalletsJobsShowNothingAndNoneStarts) {
+  wallet->duringSync = [this] { syncGate.pass(); };
+  int left = 0;
+  HomeView home(wallet, [&] { ++left; });
+  home.refresh();
+  ASSERT_TRUE(waitUntil([&] { return syncGate.entered(); }));
+  home.removeWallet();
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(home.wallet(), nullptr);
+
+  syncGate.open();
+  settle();
+  EXPECT_EQ(home.status(), "syncing…");
+  EXPECT_FALSE(home.bal());
+  EXPECT_EQ(home.address(), "");
+  home.rescan();
+  home.refresh();
+  home.setTab(Tab::settings);
+  settle();
+  EXPECT_EQ(wallet->resets, 0);
+  EXPECT_EQ(wallet->locked([&] { return wallet->syncNodes.size(); }), 1u);
+}
+
+TEST_F(HomeViewTest, TheScreenDoesNotKeepTheWalletAlive) {
+  HomeView home(wallet, nullptr);
+  const std::weak_ptr<ScriptedWallet> watched = wallet;
+  wallet.reset();
+  EXPECT_TRUE(watched.expired());
+  home.initialLoad();  // no wallet: nothing to ask
+  settle();
+  EXPECT_EQ(home.status(), "syncing…");
 }
 
 TEST_F(HomeViewTest, SheetAndTabFromQml) {

@@ -1,6 +1,5 @@
 #include "QUILM/src/send_sheet.hpp"
 
-#include <QCoreApplication>
 #include <QStringView>
 
 #include <exception>
@@ -16,14 +15,6 @@ namespace {
 // basic plane, so one UTF-16 unit is one character here.
 bool isWhitespace(QChar c) {
   return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-// Applies `apply` to the home screen on the GUI thread, if it is still there.
-template <typename Fn>
-void onHome(QPointer<HomeView> home, Fn apply) {
-  dispatch::mainQueue(qApp, [home = std::move(home), apply = std::move(apply)]() mutable {
-    if (home) apply(*home);
-  });
 }
 
 }  // namespace
@@ -70,12 +61,14 @@ void SendSheet::close() {
 }
 
 void sendTask(HomeView& home, std::string to, std::string amt, std::string memo) {
-  dispatch::userInitiated([screen = QPointer<HomeView>(&home), wallet = home.wallet(),
+  auto wallet = home.wallet();
+  if (!wallet) return;
+  dispatch::userInitiated([screen = QPointer<HomeView>(&home), wallet = std::move(wallet),
                            settings = home.settings(), to = std::move(to), amt = std::move(amt),
                            memo = std::move(memo)] {
     try {
       const std::string txid = wallet->send(settings.node(), to, amt, memo);
-      onHome(screen, [txid](HomeView& h) {
+      HomeView::publish(screen, [txid](HomeView& h) {
         h.setStatus("sent " + txid);
         h.setTo("");
         h.setAmt("");
@@ -83,7 +76,7 @@ void sendTask(HomeView& home, std::string to, std::string amt, std::string memo)
         h.refresh();
       });
     } catch (...) {
-      onHome(screen, [err = errorText(std::current_exception())](HomeView& h) { h.setErr(err); });
+      HomeView::publish(screen, [err = errorText(std::current_exception())](HomeView& h) { h.setErr(err); });
     }
   });
 }
