@@ -48,13 +48,22 @@ struct ScanPage {
   std::uint64_t scanned_to = 0;  // the "from" that was asked when the node gives none
   bool last = true;              // "blocks" missing, not an unsigned integer, or 0
   std::vector<wallet::ScanEntry> entries;
+  // Only texts that can name a commitment (64 characters): the wallet ignores every other,
+  // and a page of short texts would otherwise cost ten times its size.
   std::vector<std::string> spent;
 };
+inline constexpr std::size_t SPENT_TEXT_LENGTH = 64;
 
 // Readers of the three methods' results (no network).
 std::uint64_t read_status_tip(const json::Value& result);
-ScanPage read_scan_page(json::Value&& result, std::uint64_t from);
+ScanPage read_scan_page(const json::Value& result, std::uint64_t from);
 std::string read_submit_txid(const json::Value& result);
+
+// The same readers over a whole reply body as it arrives, result rules included, keeping only
+// what they read: no tree of the reply is built, so a reply costs about its own size at most.
+NodeResult<std::uint64_t> read_status_reply(json::Source& body);
+NodeResult<ScanPage> read_scan_feed_reply(json::Source& body, std::uint64_t from);
+NodeResult<std::string> read_submit_reply(json::Source& body);
 
 // "status" with an empty object: the node's tip height.
 NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options& options = {});
