@@ -133,7 +133,7 @@ TEST(HttpPost, StatusFailuresNameTheUrls) {
 
 TEST(HttpPost, MalformedHeads) {
   struct Case {
-    const char* reply;
+    std::string reply;
     ErrorKind kind;
   };
   const std::vector<Case> cases = {
@@ -152,6 +152,27 @@ TEST(HttpPost, MalformedHeads) {
     ASSERT_FALSE(r.ok()) << c.reply;
     EXPECT_EQ(r.error().kind, c.kind) << c.reply << " -> " << r.error().to_string();
     EXPECT_THAT(r.error().to_string(), StartsWith(server.url("/") + ": " + std::string(kind_text(c.kind))));
+  }
+}
+
+// Lines longer than the client holds are malformed heads too, not a shortage of memory.
+TEST(HttpPost, OverLongHeadLines) {
+  struct Case {
+    std::string reply;
+    std::string text;
+  };
+  const std::string long_text(200'000, 'a');
+  const std::vector<Case> cases = {
+      {"HTTP/1.1 200 " + long_text + "\r\n\r\n{}", "Bad Status: status line too long"},
+      {"HTTP/1.1 " + long_text, "Bad Status: status line too long"},
+      {"HTTP/1.1 200 OK\r\nX-Long: " + long_text + "\r\n\r\n{}", "Bad Header: header too long"},
+  };
+  for (const auto& c : cases) {
+    RawServer server(
+        [&](int fd, const std::string&, const std::atomic<bool>&) { RawServer::send_all(fd, c.reply); });
+    auto r = post_to(server.url("/"));
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error().to_string(), server.url("/") + ": " + c.text);
   }
 }
 

@@ -188,6 +188,16 @@ TEST(RpcCall, BrokenBodiesFailWithoutRetry) {
   }
 }
 
+TEST(RpcCall, OverLongStatusLineIsRetriedThenReportedAsABadStatus) {
+  RawServer server([](int fd, const std::string&, const std::atomic<bool>&) {
+    RawServer::send_all(fd, "HTTP/1.1 200 " + std::string(200'000, 'O') + "\r\n\r\n{}");
+  });
+  auto r = rpc_call(server.url(), "status", json::Object{}, kPatient);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, "node: " + server.url("/rpc") + ": Bad Status: status line too long");
+  EXPECT_EQ(server.connections(), 2);
+}
+
 TEST(RpcCall, StalledReplyIsRetriedThenReported) {
   RawServer server(
       [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
