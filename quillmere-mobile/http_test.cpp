@@ -2,10 +2,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "quillmere-mobile/node_client.hpp"
 #include "quillmere-mobile/test_servers.hpp"
@@ -289,6 +295,43 @@ TEST(HttpPost, BuiltInRootsArePublicCertificates) {
   }
   EXPECT_GT(count, 50u);
   EXPECT_EQ(pem.find("PRIVATE KEY"), std::string_view::npos);
+}
+
+// The DER encoding of every certificate in a PEM text.
+std::vector<std::string> certificates_in(std::string_view pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  std::vector<std::string> out;
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    unsigned char* der = nullptr;
+    int n = i2d_X509(cert, &der);
+    if (n > 0) out.emplace_back(reinterpret_cast<const char*>(der), static_cast<std::size_t>(n));
+    OPENSSL_free(der);
+    X509_free(cert);
+  }
+  ERR_clear_error();  // the end of the text
+  BIO_free(bio);
+  return out;
+}
+
+// Exactly the Mozilla set that Debian's ca-certificates ships, whatever this machine's
+// administrator added to its own store.
+TEST(HttpPost, BuiltInRootsAreTheShippedMozillaSet) {
+  std::vector<std::string> shipped;
+  for (const auto& file : std::filesystem::directory_iterator(QM_ROOT_CERTIFICATES_DIR)) {
+    if (file.path().extension() != ".crt") continue;
+    std::ifstream in(file.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto certs = certificates_in(text.str());
+    EXPECT_EQ(certs.size(), 1u) << file.path();
+    shipped.insert(shipped.end(), certs.begin(), certs.end());
+  }
+  ASSERT_GT(shipped.size(), 50u);
+  auto embedded = certificates_in(builtin_root_certificates());
+  std::sort(shipped.begin(), shipped.end());
+  std::sort(embedded.begin(), embedded.end());
+  EXPECT_EQ(embedded.size(), shipped.size());
+  EXPECT_TRUE(embedded == shipped);
 }
 
 }  // namespace
