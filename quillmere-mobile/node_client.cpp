@@ -427,10 +427,6 @@ std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element) {
   return std::move(entries.front());
 }
 
-std::optional<wallet::ScanEntry> read_scan_entry(json::Value&& element) {
-  return read_scan_entry(static_cast<const json::Value&>(element));
-}
-
 json::Value transaction_json(const ledger::Transaction& tx) {
   Array inputs;
   inputs.reserve(tx.inputs.size());

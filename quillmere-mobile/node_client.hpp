@@ -31,14 +31,13 @@ std::string rpc_base(std::string_view node);
 NodeResult<http::Reply> post_json(std::string_view address, const json::Value& body,
                                   const http::Options& options = {});
 
-// One node call: the result member, the whole reply, or the node's own error text.
+// One node call: the result member, the whole reply, or the node's own error text. The reply
+// is held as a tree; the three methods below read theirs without one.
 NodeResult<json::Value> rpc_call(std::string_view node, std::string_view method, json::Value params,
                                  const http::Options& options = {});
 
 // One element of a scan page's "outputs"; nothing when the element is skipped.
 std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element);
-// As above, moving the texts out of the element.
-std::optional<wallet::ScanEntry> read_scan_entry(json::Value&& element);
 
 // The transaction as "submit_tx" carries it under "tx".
 json::Value transaction_json(const ledger::Transaction& tx);
