@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "quillmere-mobile/json.hpp"
 #include "quillmere-mobile/node_client.hpp"
@@ -47,6 +48,27 @@ static void node_json_read_scan_page(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(node_json_read_scan_page)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The same page as the client reads it from the wire: straight into entries, without a tree.
+static void node_json_read_scan_reply(benchmark::State& state) {
+  struct WholeBody final : qm::json::Source {
+    std::string_view rest;
+    quillmere::types::Result<std::string_view, qm::json::ReadError> next() override {
+      return std::exchange(rest, std::string_view());
+    }
+  };
+  const auto outputs = static_cast<std::size_t>(state.range(0));
+  const std::string body = scan_page_reply(outputs);
+  for (auto _ : state) {
+    WholeBody source;
+    source.rest = body;
+    auto page = qm::read_scan_feed_reply(source, 1000);
+    benchmark::DoNotOptimize(page);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * outputs));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(node_json_read_scan_reply)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of the whole client process while it reads one reply from a local node
 // (VmHWM of a child that makes the call), against the reply's size. The goal: at most

@@ -576,6 +576,35 @@ TEST(NodeReplies, BodiesPastTheCapFailWithoutReadingOn) {
   EXPECT_TRUE(r3->last);
 }
 
+// Replies many times larger than what the client buffers arrive whole, however they are framed.
+TEST(NodeReplies, LargeRepliesArriveWhole) {
+  const std::size_t count = 12'000;  // about 6 MB
+  const auto body = testing::scan_page_reply(count, testing::node_like_entry);
+  std::string text = body.head;
+  for (std::size_t i = 0; i < body.count; ++i) text += body.unit(i);
+  text += body.tail;
+
+  StreamingNode with_length(body);
+  StreamingNode until_close(body, false);
+  ScriptedServer chunked([&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [&](std::size_t offset, httplib::DataSink& sink) {
+      const std::size_t n = std::min<std::size_t>(100'000, text.size() - offset);
+      sink.write(text.data() + offset, n);
+      if (offset + n == text.size()) sink.done();
+      return true;
+    });
+  });
+  for (const std::string& url : {with_length.url(), until_close.url(), chunked.url()}) {
+    auto page = rpc_scan_feed(url, 0, kPatient);
+    ASSERT_TRUE(page.ok()) << url << ": " << page.error().msg;
+    ASSERT_EQ(page->entries.size(), count) << url;
+    EXPECT_EQ(page->scanned_to, 255u);
+    const auto& last = page->entries.back();
+    EXPECT_EQ(last.height, (count - 1) / 64);
+    EXPECT_NE(testing::node_like_entry(count - 1).find(R"("payload":")" + last.payload + '"'), std::string::npos);
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
