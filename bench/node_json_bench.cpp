@@ -79,15 +79,13 @@ static void node_reply_peak_rss(benchmark::State& state) {
   struct Case {
     const char* label;
     t::GeneratedBody body;
-    std::size_t entries;
+    bool of_entries = true;  // else no element of the body is kept as an entry
   };
-  const auto smallest = t::smallest_entries(qm::http::MAX_BODY_BYTES);
   const Case cases[] = {
-      {"[0,0,0,...] 64 MiB", t::zeros_array(qm::http::MAX_BODY_BYTES), 0},
-      {"page of 100000 entries", t::scan_page_reply(100'000, t::node_like_entry), 100'000},
-      {"smallest entries 64 MiB", smallest,
-       (smallest.size() - smallest.head.size() - smallest.tail.size()) / (t::smallest_entry(0).size() + 1) + 1},
-      {"empty spent texts 64 MiB", t::empty_spent_texts(qm::http::MAX_BODY_BYTES), 0},
+      {"[0,0,0,...] 64 MiB", t::zeros_array(qm::http::MAX_BODY_BYTES), false},
+      {"page of 100000 entries", t::scan_page_reply(100'000, t::node_like_entry)},
+      {"smallest entries 64 MiB", t::smallest_entries(qm::http::MAX_BODY_BYTES)},
+      {"empty spent texts 64 MiB", t::empty_spent_texts(qm::http::MAX_BODY_BYTES), false},
   };
   const Case& c = cases[state.range(0)];
   t::StreamingNode node(c.body);
@@ -95,7 +93,7 @@ static void node_reply_peak_rss(benchmark::State& state) {
   for (auto _ : state) {
     peak = t::peak_rss_of([&] {
       auto page = qm::rpc_scan_feed(node.url(), 0);
-      return page.ok() && page->entries.size() == c.entries;
+      return page.ok() && page->entries.size() == (c.of_entries ? c.body.elements : 0);
     });
   }
   if (!peak.ran || !peak.ok) {

@@ -49,8 +49,9 @@ bool same_page(const ScanPage& a, const ScanPage& b) {
 
 // The streamed reply against the tree: the same failure, or the same result.
 template <typename T, typename FromTree, typename Same>
-void agrees(const NodeResult<T>& streamed, const quillmere::types::Result<json::Value, json::ParseError>& tree,
-            FromTree from_tree, Same same) {
+void agrees(const NodeResult<T>& streamed,
+            const quillmere::types::Result<json::Value, json::ParseError>& tree, FromTree from_tree,
+            Same same) {
   if (!tree.ok()) {
     check(!streamed.ok() && streamed.error().msg == "io: Failed to read JSON: " + tree.error().to_string());
     return;
@@ -68,7 +69,8 @@ void agrees(const NodeResult<T>& streamed, const quillmere::types::Result<json::
 void streamed_replies(std::string_view text) {
   auto tree = json::parse(text);
   TwoPieces a(text, text.size() / 3), b(text, text.size() / 3), c(text, text.size() / 3);
-  agrees(read_scan_feed_reply(a, 7), tree, [](const json::Value& r) { return read_scan_page(r, 7); }, same_page);
+  agrees(
+      read_scan_feed_reply(a, 7), tree, [](const json::Value& r) { return read_scan_page(r, 7); }, same_page);
   agrees(read_status_reply(b), tree, read_status_tip, std::equal_to<>());
   agrees(read_submit_reply(c), tree, read_submit_txid, std::equal_to<>());
 }

@@ -13,8 +13,8 @@ namespace {
 using ::testing::HasSubstr;
 using testing::RawServer;
 using testing::ScriptedServer;
-using testing::StreamingNode;
 using ::testing::StartsWith;
+using testing::StreamingNode;
 
 json::Value parsed(std::string_view text) {
   auto v = json::parse(text);
@@ -310,7 +310,8 @@ TEST(NodeMethods, ScanPage) {
       {"height":"2"},
       7,
       {"height":3,"commit":"a3","ephemeral_pk":"b","output_pk":"c","view_tag":1,"payload":"d"}],
-      "spent":[")" + s1 + R"(",5,null,")" + s2 + R"(",{"x":")" + s3 + R"("},[")" + s3 + R"("]]})"),
+      "spent":[")" + s1 + R"(",5,null,")" +
+                                    s2 + R"(",{"x":")" + s3 + R"("},[")" + s3 + R"("]]})"),
                              45);
   EXPECT_EQ(page.scanned_to, 300u);
   EXPECT_FALSE(page.last);
@@ -465,8 +466,8 @@ class PiecesSource final : public json::Source {
 };
 
 std::string entry_with_commit(const std::string& commit, const std::string& extra = "") {
-  return R"({"height":1,"commit":")" + commit + R"(","ephemeral_pk":"e","output_pk":"o","view_tag":1,"payload":"p")" +
-         extra + "}";
+  return R"({"height":1,"commit":")" + commit +
+         R"(","ephemeral_pk":"e","output_pk":"o","view_tag":1,"payload":"p")" + extra + "}";
 }
 
 TEST(NodeReplies, ScanPagesAreReadAsTheyArriveUnderTheResultRules) {
@@ -490,9 +491,16 @@ TEST(NodeReplies, ScanPagesAreReadAsTheyArriveUnderTheResultRules) {
       {R"({"result":{"scanned_to":9,"scanned_to":"x"}})", ""},
       {R"({"result":{"outputs":[)" + e1 + R"(],"outputs":[)" + e2 + "]}}", "", 45, true, {"c2"}},
       {R"({"result":{"outputs":[)" + e1 + R"(],"outputs":{"height":1}}})", ""},
-      {R"({"result":{"outputs":[)" + entry_with_commit("c1", R"(,"height":"1")") + "," + e2 + "]}}", "", 45, true,
+      {R"({"result":{"outputs":[)" + entry_with_commit("c1", R"(,"height":"1")") + "," + e2 + "]}}",
+       "",
+       45,
+       true,
        {"c2"}},
-      {R"({"result":{"outputs":[)" + entry_with_commit("c1", R"(,"commit":"c3")") + "]}}", "", 45, true, {"c3"}},
+      {R"({"result":{"outputs":[)" + entry_with_commit("c1", R"(,"commit":"c3")") + "]}}",
+       "",
+       45,
+       true,
+       {"c3"}},
       // Entries nested anywhere else are not entries.
       {R"({"result":{"outputs":[[)" + e1 + R"(],{"x":)" + e1 + "}]}}", ""},
       // A text "error" fails the call, whatever else the reply holds; the last "error" counts.
@@ -601,7 +609,8 @@ TEST(NodeReplies, LargeRepliesArriveWhole) {
     EXPECT_EQ(page->scanned_to, 255u);
     const auto& last = page->entries.back();
     EXPECT_EQ(last.height, (count - 1) / 64);
-    EXPECT_NE(testing::node_like_entry(count - 1).find(R"("payload":")" + last.payload + '"'), std::string::npos);
+    EXPECT_NE(testing::node_like_entry(count - 1).find(R"("payload":")" + last.payload + '"'),
+              std::string::npos);
   }
 }
 
@@ -623,8 +632,6 @@ TEST(NodeReplies, HostileRepliesCostLittleMoreThanTheirSize) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping outweighs what is measured";
   const std::uint64_t size = 16u << 20;
   const auto smallest = testing::smallest_entries(size);
-  const std::size_t smallest_count =
-      (smallest.size() - smallest.head.size() - smallest.tail.size()) / (testing::smallest_entry(0).size() + 1) + 1;
   const std::size_t node_like_count = 28'000;
   struct Case {
     const char* name;
@@ -634,9 +641,9 @@ TEST(NodeReplies, HostileRepliesCostLittleMoreThanTheirSize) {
   const std::vector<Case> cases = {
       {"[0,0,0,…]", testing::zeros_array(size), 0},
       {"spent: [\"\",\"\",…]", testing::empty_spent_texts(size), 0},
-      {"outputs: the smallest entries", smallest, smallest_count},
-      {"outputs: entries as nodes send them", testing::scan_page_reply(node_like_count, testing::node_like_entry),
-       node_like_count},
+      {"outputs: the smallest entries", smallest, smallest.elements},
+      {"outputs: entries as nodes send them",
+       testing::scan_page_reply(node_like_count, testing::node_like_entry), node_like_count},
   };
   for (const auto& c : cases) {
     StreamingNode node(c.body);

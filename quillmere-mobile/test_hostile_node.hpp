@@ -29,6 +29,7 @@ struct GeneratedBody {
   std::function<std::string(std::size_t)> unit;
   std::size_t count = 0;
   std::string tail;
+  std::size_t elements = 0;  // of the array the body is about
 
   std::uint64_t size() const {
     std::uint64_t n = head.size() + tail.size();
@@ -42,17 +43,18 @@ inline std::string smallest_entry(std::size_t) {
   return R"({"height":0,"commit":"","ephemeral_pk":"","output_pk":"","view_tag":0,"payload":""})";
 }
 
-// head, as many copies of `unit` as fit, and tail: at most `bytes` in all (fewer by less than
-// one unit). Units are made 64 KiB at a time.
-inline GeneratedBody repeated(std::string head, const std::string& unit, std::string tail, std::uint64_t bytes) {
+// head, as many copies of `unit` (one element each) as fit, and tail (one more element): at
+// most `bytes` in all, fewer by less than one unit. Units are made 64 KiB at a time.
+inline GeneratedBody repeated(std::string head, const std::string& unit, std::string tail,
+                              std::uint64_t bytes) {
   const std::uint64_t units = (bytes - head.size() - tail.size()) / unit.size();
   const std::size_t per_block = std::max<std::size_t>(1, 65536 / unit.size());
   std::string block, last;
   for (std::size_t i = 0; i < per_block; ++i) block += unit;
   for (std::uint64_t i = 0; i < units % per_block; ++i) last += unit;
   const auto blocks = static_cast<std::size_t>(units / per_block);
-  return {std::move(head), [block, last, blocks](std::size_t i) { return i < blocks ? block : last; }, blocks + 1,
-          std::move(tail)};
+  return {std::move(head), [block, last, blocks](std::size_t i) { return i < blocks ? block : last; },
+          blocks + 1, std::move(tail), static_cast<std::size_t>(units) + 1};
 }
 
 // `[0,0,…,0]`: the cheapest elements JSON has.
@@ -62,7 +64,9 @@ inline GeneratedBody zeros_array(std::uint64_t bytes) {
 
 // Blanks around an empty object.
 inline GeneratedBody blank_padded(std::uint64_t bytes) {
-  return repeated("{", " ", "}", bytes);
+  auto body = repeated("{", " ", "}", bytes);
+  body.elements = 0;
+  return body;
 }
 
 // A "scan_feed" result whose "spent" holds nothing but empty texts.
@@ -77,9 +81,10 @@ inline GeneratedBody smallest_entries(std::uint64_t bytes) {
 
 // A "scan_feed" reply whose entries are made by `entry` (each without its separating comma).
 inline GeneratedBody scan_page_reply(std::size_t entries, std::function<std::string(std::size_t)> entry) {
-  return {R"({"id":1,"result":{"blocks":256,"outputs":[)",
-          [entries, entry = std::move(entry)](std::size_t i) { return entry(i) + (i + 1 < entries ? "," : ""); },
-          entries, R"(],"scanned_to":255,"spent":[]}})"};
+  return {
+      R"({"id":1,"result":{"blocks":256,"outputs":[)",
+      [entries, entry = std::move(entry)](std::size_t i) { return entry(i) + (i + 1 < entries ? "," : ""); },
+      entries, R"(],"scanned_to":255,"spent":[]}})", entries};
 }
 
 // An entry as nodes send them: 32-byte keys and an 80-byte payload in hexadecimal.
@@ -144,7 +149,8 @@ class StreamingNode {
       auto end = req.find("\r\n\r\n");
       if (end != std::string::npos) {
         auto cl = req.find("Content-Length: ");
-        std::size_t length = cl != std::string::npos && cl < end ? std::strtoul(req.c_str() + cl + 16, nullptr, 10) : 0;
+        std::size_t length =
+            cl != std::string::npos && cl < end ? std::strtoul(req.c_str() + cl + 16, nullptr, 10) : 0;
         if (req.size() >= end + 4 + length) return;
       }
       pollfd p{conn, POLLIN, 0};
@@ -206,10 +212,10 @@ inline std::uint64_t proc_status_bytes(const char* field) {
 }
 
 struct ChildPeak {
-  bool ran = false;              // the child reported back and exited normally
-  bool ok = false;               // what `call` returned
-  std::uint64_t start_rss = 0;   // resident at the start of the child (what it shares with us)
-  std::uint64_t peak_rss = 0;    // the child's peak resident set
+  bool ran = false;             // the child reported back and exited normally
+  bool ok = false;              // what `call` returned
+  std::uint64_t start_rss = 0;  // resident at the start of the child (what it shares with us)
+  std::uint64_t peak_rss = 0;   // the child's peak resident set
 };
 
 // Runs `call` in a child process, so that its peak resident set is its own.
@@ -234,7 +240,8 @@ inline ChildPeak peak_rss_of(const std::function<bool()>& call) {
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (got != static_cast<ssize_t>(sizeof r) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ChildPeak{};
+  if (got != static_cast<ssize_t>(sizeof r) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return ChildPeak{};
   return r;
 }
 
