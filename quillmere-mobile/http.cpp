@@ -227,8 +227,10 @@ struct Reply::Transfer {
     auto* t = static_cast<Transfer*>(self);
     const std::size_t len = size * n;
     if (t->too_large || len > MAX_BODY_BYTES - t->received) {
+      // Held back for good: nothing more is read, and the connection closes with the reply.
+      // (Refusing the bytes instead would surface as a failure of the unpausing call.)
       t->too_large = true;
-      return 0;  // ends the transfer
+      return CURL_WRITEFUNC_PAUSE;
     }
     // One round of libcurl may read many times; the reader takes the bytes at its own pace.
     if (t->buffer.size() >= kBodyBufferBytes) {
@@ -430,8 +432,12 @@ struct Reply::Transfer {
     buffer.erase(0, handed);
     handed = 0;
     if (paused) {
+      // Hands the held bytes over at once; a failure there is the transfer's.
       paused = false;
-      if (curl_easy_pause(easy, CURLPAUSE_CONT) != CURLE_OK) fatal("libcurl could not resume a transfer");
+      if (CURLcode rc = curl_easy_pause(easy, CURLPAUSE_CONT); rc != CURLE_OK) {
+        finished = true;
+        result = rc;
+      }
     }
     while (buffer.empty() && !finished && !too_large) pump(true);
     if (!buffer.empty()) {

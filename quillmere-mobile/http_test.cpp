@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "quillmere-mobile/node_client.hpp"
+#include "quillmere-mobile/test_hostile_node.hpp"
 #include "quillmere-mobile/test_servers.hpp"
 
 namespace quillmere::mobile::http {
@@ -243,6 +244,39 @@ TEST(HttpPost, TimeLimitCoversTheWholeReply) {
   auto r = post_to(server.url("/"), kStall);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().to_string(), server.url("/") + ": Network Error: timed out reading response");
+}
+
+// A reader slower than the network: the transfer waits for it, whole, up to the cap.
+TEST(HttpPost, SlowReadersGetTheWholeBodyUpToTheCap) {
+  struct Case {
+    std::uint64_t size;
+    bool announced;
+  };
+  for (const Case c : {Case{8u << 20, true}, Case{MAX_BODY_BYTES, false}, Case{MAX_BODY_BYTES + 1, false}}) {
+    testing::StreamingNode node(testing::blank_padded(c.size), c.announced);
+    auto r = post_to(node.url());
+    ASSERT_TRUE(r.ok()) << r.error().to_string();
+    std::uint64_t got = 0;
+    std::optional<json::ReadError> failure;
+    for (;;) {
+      auto chunk = r->body().next();
+      if (!chunk.ok()) {
+        failure = chunk.error();
+        break;
+      }
+      if (chunk->empty()) break;
+      got += chunk->size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (c.size <= MAX_BODY_BYTES) {
+      EXPECT_FALSE(failure) << c.size << ": " << failure->text;
+      EXPECT_EQ(got, c.size);
+    } else {
+      ASSERT_TRUE(failure) << c.size;
+      EXPECT_EQ(failure->text, "reply body larger than 67108864 bytes");
+      EXPECT_LE(got, MAX_BODY_BYTES);
+    }
+  }
 }
 
 // A TLS server whose certificate no public root vouches for.
