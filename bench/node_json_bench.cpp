@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "quillmere-mobile/json.hpp"
 #include "quillmere-mobile/node_client.hpp"
+#include "quillmere-mobile/test_hostile_node.hpp"
 
 namespace qm = quillmere::mobile;
 
@@ -39,10 +41,72 @@ static void node_json_read_scan_page(benchmark::State& state) {
   const std::string body = scan_page_reply(outputs);
   for (auto _ : state) {
     auto reply = qm::json::parse(body);
-    auto page = qm::read_scan_page(std::move(*reply->get("result")), 1000);
+    auto page = qm::read_scan_page(*reply->get("result"), 1000);
     benchmark::DoNotOptimize(page);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * outputs));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(node_json_read_scan_page)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The same page as the client reads it from the wire: straight into entries, without a tree.
+static void node_json_read_scan_reply(benchmark::State& state) {
+  struct WholeBody final : qm::json::Source {
+    std::string_view rest;
+    quillmere::types::Result<std::string_view, qm::json::ReadError> next() override {
+      return std::exchange(rest, std::string_view());
+    }
+  };
+  const auto outputs = static_cast<std::size_t>(state.range(0));
+  const std::string body = scan_page_reply(outputs);
+  for (auto _ : state) {
+    WholeBody source;
+    source.rest = body;
+    auto page = qm::read_scan_feed_reply(source, 1000);
+    benchmark::DoNotOptimize(page);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * outputs));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(node_json_read_scan_reply)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of the whole client process while it reads one reply from a local node
+// (VmHWM of a child that makes the call), against the reply's size. The goal: at most
+// 3 × size + 32 MB. Cases: a 64 MiB `[0,0,0,…]`, a page of 100 000 entries as nodes send
+// them, and 64 MiB pages of the smallest entries and of empty spent texts.
+static void node_reply_peak_rss(benchmark::State& state) {
+  namespace t = qm::testing;
+  struct Case {
+    const char* label;
+    t::GeneratedBody body;
+    bool of_entries = true;  // else no element of the body is kept as an entry
+  };
+  const Case cases[] = {
+      {"[0,0,0,...] 64 MiB", t::zeros_array(qm::http::MAX_BODY_BYTES), false},
+      {"page of 100000 entries", t::scan_page_reply(100'000, t::node_like_entry)},
+      {"smallest entries 64 MiB", t::smallest_entries(qm::http::MAX_BODY_BYTES)},
+      {"empty spent texts 64 MiB", t::empty_spent_texts(qm::http::MAX_BODY_BYTES), false},
+  };
+  const Case& c = cases[state.range(0)];
+  t::StreamingNode node(c.body);
+  t::ChildPeak peak;
+  for (auto _ : state) {
+    peak = t::peak_rss_of([&] {
+      auto page = qm::rpc_scan_feed(node.url(), 0);
+      return page.ok() && page->entries.size() == (c.of_entries ? c.body.elements : 0);
+    });
+  }
+  if (!peak.ran || !peak.ok) {
+    state.SkipWithError("the call failed");
+    return;
+  }
+  constexpr double MB = 1e6;
+  const auto size = static_cast<double>(node.body_size());
+  state.SetLabel(c.label);
+  state.counters["reply_MB"] = size / MB;
+  state.counters["peak_rss_MB"] = static_cast<double>(peak.peak_rss) / MB;
+  state.counters["start_rss_MB"] = static_cast<double>(peak.start_rss) / MB;
+  state.counters["bound_MB"] = static_cast<double>(t::reply_memory_bound(node.body_size())) / MB;
+  state.counters["peak_per_reply_byte"] = static_cast<double>(peak.peak_rss) / size;
+}
+BENCHMARK(node_reply_peak_rss)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 // Arbitrary bytes as a node's reply body: the reader must fail cleanly or give a value that
 // survives writing and reading back, whatever pieces the body arrives in; values then go
-// through every reader of the node's results.
+// through every reader of the node's results, and the readers that take a reply body as it
+// arrives must agree with reading its tree under the result rules.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,10 +32,54 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+bool same_entry(const quillmere::wallet::ScanEntry& a, const quillmere::wallet::ScanEntry& b) {
+  return a.height == b.height && a.timestamp == b.timestamp && a.commit == b.commit &&
+         a.ephemeral_pk == b.ephemeral_pk && a.output_pk == b.output_pk && a.view_tag == b.view_tag &&
+         a.payload == b.payload && a.coinbase == b.coinbase;
+}
+
+bool same_page(const ScanPage& a, const ScanPage& b) {
+  if (a.scanned_to != b.scanned_to || a.last != b.last || a.spent != b.spent) return false;
+  if (a.entries.size() != b.entries.size()) return false;
+  for (std::size_t i = 0; i < a.entries.size(); ++i) {
+    if (!same_entry(a.entries[i], b.entries[i])) return false;
+  }
+  return true;
+}
+
+// The streamed reply against the tree: the same failure, or the same result.
+template <typename T, typename FromTree, typename Same>
+void agrees(const NodeResult<T>& streamed,
+            const quillmere::types::Result<json::Value, json::ParseError>& tree, FromTree from_tree,
+            Same same) {
+  if (!tree.ok()) {
+    check(!streamed.ok() && streamed.error().msg == "io: Failed to read JSON: " + tree.error().to_string());
+    return;
+  }
+  const json::Value& reply = *tree;
+  if (const json::Value* error = reply.get("error"); error != nullptr && error->as_string() != nullptr) {
+    check(!streamed.ok() && streamed.error().msg == *error->as_string());
+    return;
+  }
+  const json::Value* result = reply.get("result");
+  check(streamed.ok() && same(*streamed, from_tree(result != nullptr ? *result : reply)));
+}
+
+// Every body, JSON or not.
+void streamed_replies(std::string_view text) {
+  auto tree = json::parse(text);
+  TwoPieces a(text, text.size() / 3), b(text, text.size() / 3), c(text, text.size() / 3);
+  agrees(
+      read_scan_feed_reply(a, 7), tree, [](const json::Value& r) { return read_scan_page(r, 7); }, same_page);
+  agrees(read_status_reply(b), tree, read_status_tip, std::equal_to<>());
+  agrees(read_submit_reply(c), tree, read_submit_txid, std::equal_to<>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  streamed_replies(text);
   auto whole = json::parse(text);
 
   TwoPieces pieces(text, size / 2);

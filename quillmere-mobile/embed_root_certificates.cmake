@@ -1,12 +1,23 @@
-# Turns a PEM bundle of trusted roots into C++ source: one string per certificate, so that no
-# single literal exceeds what compilers must accept. Run with -DBUNDLE=<pem> -DOUT=<cpp>.
-file(READ "${BUNDLE}" pem)
-string(REGEX MATCHALL "-----BEGIN CERTIFICATE-----[^-]+-----END CERTIFICATE-----" certs "${pem}")
+# Turns a folder of PEM root certificates (*.crt, in name order) into C++ source: one string per
+# certificate, so that no single literal exceeds what compilers must accept.
+# Run with -DCERTS_DIR=<folder> -DOUT=<cpp>.
+file(GLOB files "${CERTS_DIR}/*.crt")
+list(SORT files)
+set(certs "")
+foreach(f IN LISTS files)
+  file(READ "${f}" pem)
+  string(REGEX MATCHALL "-----BEGIN CERTIFICATE-----[^-]+-----END CERTIFICATE-----" found "${pem}")
+  list(LENGTH found n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "${f}: expected one certificate, found ${n}")
+  endif()
+  list(APPEND certs "${found}")
+endforeach()
 list(LENGTH certs count)
 if(count EQUAL 0)
-  message(FATAL_ERROR "no certificates in ${BUNDLE}")
+  message(FATAL_ERROR "no certificates in ${CERTS_DIR}")
 endif()
-set(src "// Generated at build time from ${BUNDLE} (${count} certificates). Do not edit.\n")
+set(src "// Generated at build time from ${CERTS_DIR} (${count} certificates). Do not edit.\n")
 string(APPEND src "#include <cstddef>\n#include <string_view>\n\nnamespace quillmere::mobile::http::detail {\n")
 string(APPEND src "extern const std::string_view kRootCertificates[];\nextern const std::size_t kRootCertificateCount;\n")
 string(APPEND src "const std::string_view kRootCertificates[] = {\n")

@@ -24,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUserAgent = "quillmere-mobile/0.1";
 constexpr const char* kTimedOutReading = "timed out reading response";
+// Body bytes held for the reader at most (and one read more): beyond it the transfer waits.
+constexpr std::size_t kBodyBufferBytes = std::size_t{1} << 20;
 
 [[noreturn]] void fatal(const char* what) {
   std::fprintf(stderr, "quillmere: %s\n", what);
@@ -196,6 +198,9 @@ struct Reply::Transfer {
   // The body: bytes received and not yet handed to the reader.
   std::string buffer;
   std::size_t handed = 0;  // bytes of buffer the reader holds a view of
+  std::uint64_t received = 0;
+  bool too_large = false;  // announced or grown past MAX_BODY_BYTES: nothing more is taken
+  bool paused = false;     // the reader has not caught up; libcurl holds the next read back
   bool finished = false;
   CURLcode result = CURLE_OK;
 
@@ -220,8 +225,21 @@ struct Reply::Transfer {
 
   static std::size_t on_body(char* data, std::size_t size, std::size_t n, void* self) {
     auto* t = static_cast<Transfer*>(self);
-    t->buffer.append(data, size * n);
-    return size * n;
+    const std::size_t len = size * n;
+    if (t->too_large || len > MAX_BODY_BYTES - t->received) {
+      // Held back for good: nothing more is read, and the connection closes with the reply.
+      // (Refusing the bytes instead would surface as a failure of the unpausing call.)
+      t->too_large = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    // One round of libcurl may read many times; the reader takes the bytes at its own pace.
+    if (t->buffer.size() >= kBodyBufferBytes) {
+      t->paused = true;
+      return CURL_WRITEFUNC_PAUSE;  // offered again once unpaused
+    }
+    t->received += len;
+    t->buffer.append(data, len);
+    return len;
   }
 
   // False stops the transfer: the head is malformed.
@@ -248,6 +266,7 @@ struct Reply::Transfer {
   bool status_line(std::string_view line) {
     saw_status_line = true;
     awaiting_status_line = false;
+    too_large = false;
     // "HTTP/1.1 200 OK": a version, three digits, then an optional reason.
     bool ok = line.size() >= 12 && line.substr(0, 5) == "HTTP/" && line[8] == ' ';
     if (ok) {
@@ -274,10 +293,26 @@ struct Reply::Transfer {
       head_error = Error{ErrorKind::BadHeader, url, "invalid header line", "", 0, ""};
       return false;
     }
-    if (ascii_iequals(line.substr(0, colon), "location") && !location) {
+    const std::string_view name = line.substr(0, colon);
+    if (ascii_iequals(name, "location") && !location) {
       location = std::string(trim_ows(line.substr(colon + 1)));
+    } else if (ascii_iequals(name, "content-length") && announces_too_much(line.substr(colon + 1))) {
+      // Refused before any of it is read. A value that is not a number is libcurl's to judge.
+      too_large = true;
     }
     return true;
+  }
+
+  static bool announces_too_much(std::string_view value) {
+    value = trim_ows(value);
+    if (value.empty()) return false;
+    std::uint64_t n = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9') return false;
+      if (n > MAX_BODY_BYTES) return true;  // no overflow: stops long before
+      n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return n > MAX_BODY_BYTES;
   }
 
   // One round of network work. Waits for the socket (at most a second, less when a time limit
@@ -369,6 +404,21 @@ struct Reply::Transfer {
         e.kind = saw_status_line ? ErrorKind::BadHeader : ErrorKind::BadStatus;
         e.cause = errbuf[0] ? errbuf : curl_easy_strerror(result);
         break;
+      // libcurl's answer to a line of the reply head longer than it holds: the line never
+      // reached the header callback, so the line in progress is the status line until one
+      // has arrived.
+      case CURLE_OUT_OF_MEMORY:
+#if CURL_AT_LEAST_VERSION(8, 6, 0)
+      case CURLE_TOO_LARGE:
+#endif
+        if (saw_status_line) {
+          e.kind = ErrorKind::BadHeader;
+          e.detail = "header too long";
+        } else {
+          e.kind = ErrorKind::BadStatus;
+          e.detail = "status line too long";
+        }
+        break;
       default:
         e.kind = ErrorKind::Io;
         e.cause = cause_text();
@@ -381,10 +431,22 @@ struct Reply::Transfer {
     // The reader is done with what it was handed last; bytes that came with the head stay.
     buffer.erase(0, handed);
     handed = 0;
-    while (buffer.empty() && !finished) pump(true);
+    if (paused) {
+      // Hands the held bytes over at once; a failure there is the transfer's.
+      paused = false;
+      if (CURLcode rc = curl_easy_pause(easy, CURLPAUSE_CONT); rc != CURLE_OK) {
+        finished = true;
+        result = rc;
+      }
+    }
+    while (buffer.empty() && !finished && !too_large) pump(true);
     if (!buffer.empty()) {
       handed = buffer.size();
       return std::string_view(buffer);
+    }
+    if (too_large) {
+      return types::Err{
+          json::ReadError{false, "reply body larger than " + std::to_string(MAX_BODY_BYTES) + " bytes"}};
     }
     if (result == CURLE_OK) return std::string_view();
     if (result == CURLE_OPERATION_TIMEDOUT) return types::Err{json::ReadError{true, kTimedOutReading}};

@@ -2,12 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "quillmere-mobile/node_client.hpp"
+#include "quillmere-mobile/test_hostile_node.hpp"
 #include "quillmere-mobile/test_servers.hpp"
 
 namespace quillmere::mobile::http {
@@ -133,7 +140,7 @@ TEST(HttpPost, StatusFailuresNameTheUrls) {
 
 TEST(HttpPost, MalformedHeads) {
   struct Case {
-    const char* reply;
+    std::string reply;
     ErrorKind kind;
   };
   const std::vector<Case> cases = {
@@ -152,6 +159,27 @@ TEST(HttpPost, MalformedHeads) {
     ASSERT_FALSE(r.ok()) << c.reply;
     EXPECT_EQ(r.error().kind, c.kind) << c.reply << " -> " << r.error().to_string();
     EXPECT_THAT(r.error().to_string(), StartsWith(server.url("/") + ": " + std::string(kind_text(c.kind))));
+  }
+}
+
+// Lines longer than the client holds are malformed heads too, not a shortage of memory.
+TEST(HttpPost, OverLongHeadLines) {
+  struct Case {
+    std::string reply;
+    std::string text;
+  };
+  const std::string long_text(200'000, 'a');
+  const std::vector<Case> cases = {
+      {"HTTP/1.1 200 " + long_text + "\r\n\r\n{}", "Bad Status: status line too long"},
+      {"HTTP/1.1 " + long_text, "Bad Status: status line too long"},
+      {"HTTP/1.1 200 OK\r\nX-Long: " + long_text + "\r\n\r\n{}", "Bad Header: header too long"},
+  };
+  for (const auto& c : cases) {
+    RawServer server(
+        [&](int fd, const std::string&, const std::atomic<bool>&) { RawServer::send_all(fd, c.reply); });
+    auto r = post_to(server.url("/"));
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error().to_string(), server.url("/") + ": " + c.text);
   }
 }
 
@@ -218,6 +246,39 @@ TEST(HttpPost, TimeLimitCoversTheWholeReply) {
   EXPECT_EQ(r.error().to_string(), server.url("/") + ": Network Error: timed out reading response");
 }
 
+// A reader slower than the network: the transfer waits for it, whole, up to the cap.
+TEST(HttpPost, SlowReadersGetTheWholeBodyUpToTheCap) {
+  struct Case {
+    std::uint64_t size;
+    bool announced;
+  };
+  for (const Case c : {Case{8u << 20, true}, Case{MAX_BODY_BYTES, false}, Case{MAX_BODY_BYTES + 1, false}}) {
+    testing::StreamingNode node(testing::blank_padded(c.size), c.announced);
+    auto r = post_to(node.url());
+    ASSERT_TRUE(r.ok()) << r.error().to_string();
+    std::uint64_t got = 0;
+    std::optional<json::ReadError> failure;
+    for (;;) {
+      auto chunk = r->body().next();
+      if (!chunk.ok()) {
+        failure = chunk.error();
+        break;
+      }
+      if (chunk->empty()) break;
+      got += chunk->size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (c.size <= MAX_BODY_BYTES) {
+      EXPECT_FALSE(failure) << c.size << ": " << failure->text;
+      EXPECT_EQ(got, c.size);
+    } else {
+      ASSERT_TRUE(failure) << c.size;
+      EXPECT_EQ(failure->text, "reply body larger than 67108864 bytes");
+      EXPECT_LE(got, MAX_BODY_BYTES);
+    }
+  }
+}
+
 // A TLS server whose certificate no public root vouches for.
 struct SelfSignedTls {
   EVP_PKEY* key = EVP_EC_gen("P-256");
@@ -268,6 +329,43 @@ TEST(HttpPost, BuiltInRootsArePublicCertificates) {
   }
   EXPECT_GT(count, 50u);
   EXPECT_EQ(pem.find("PRIVATE KEY"), std::string_view::npos);
+}
+
+// The DER encoding of every certificate in a PEM text.
+std::vector<std::string> certificates_in(std::string_view pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  std::vector<std::string> out;
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    unsigned char* der = nullptr;
+    int n = i2d_X509(cert, &der);
+    if (n > 0) out.emplace_back(reinterpret_cast<const char*>(der), static_cast<std::size_t>(n));
+    OPENSSL_free(der);
+    X509_free(cert);
+  }
+  ERR_clear_error();  // the end of the text
+  BIO_free(bio);
+  return out;
+}
+
+// Exactly the Mozilla set that Debian's ca-certificates ships, whatever this machine's
+// administrator added to its own store.
+TEST(HttpPost, BuiltInRootsAreTheShippedMozillaSet) {
+  std::vector<std::string> shipped;
+  for (const auto& file : std::filesystem::directory_iterator(QM_ROOT_CERTIFICATES_DIR)) {
+    if (file.path().extension() != ".crt") continue;
+    std::ifstream in(file.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto certs = certificates_in(text.str());
+    EXPECT_EQ(certs.size(), 1u) << file.path();
+    shipped.insert(shipped.end(), certs.begin(), certs.end());
+  }
+  ASSERT_GT(shipped.size(), 50u);
+  auto embedded = certificates_in(builtin_root_certificates());
+  std::sort(shipped.begin(), shipped.end());
+  std::sort(embedded.begin(), embedded.end());
+  EXPECT_EQ(embedded.size(), shipped.size());
+  EXPECT_TRUE(embedded == shipped);
 }
 
 }  // namespace

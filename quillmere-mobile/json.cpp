@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 namespace quillmere::mobile::json {
@@ -451,10 +452,9 @@ class Reader {
  public:
   explicit Reader(Source& src) : src_(src) {}
 
-  types::Result<Value, ParseError> run() {
-    Value v;
-    if (!parse_value(v) || !expect_end()) return types::Err{std::move(error_)};
-    return v;
+  types::Result<types::Unit, ParseError> run(Sink& sink) {
+    if (!parse_value(sink) || !expect_end()) return types::Err{std::move(error_)};
+    return types::Unit{};
   }
 
  private:
@@ -561,7 +561,7 @@ class Reader {
 
   // --- values --------------------------------------------------------------------------------
 
-  bool parse_value(Value& out) {
+  bool parse_value(Sink& out) {
     int c = skip_ws();
     if (c == kFail) return false;
     if (c == kEof) return fail_peek(Code::EofWhileParsingValue);
@@ -570,28 +570,27 @@ class Reader {
       case 'n':
         eat();
         if (!parse_ident("ull")) return false;
-        out = Value();
+        out.null();
         return true;
       case 't':
         eat();
         if (!parse_ident("rue")) return false;
-        out = Value(true);
+        out.boolean(true);
         return true;
       case 'f':
         eat();
         if (!parse_ident("alse")) return false;
-        out = Value(false);
+        out.boolean(false);
         return true;
       case '-':
         eat();
         return parse_number(false, out);
-      case '"': {
+      case '"':
         eat();
-        std::string s;
-        if (!parse_string(s)) return false;
-        out = Value(std::move(s));
+        text_.clear();
+        if (!parse_string(text_)) return false;
+        out.text(text_);
         return true;
-      }
       case '[':
         return parse_array(out);
       case '{':
@@ -617,10 +616,10 @@ class Reader {
     return true;
   }
 
-  bool parse_array(Value& out) {
+  bool parse_array(Sink& out) {
     if (!enter()) return false;
     eat();
-    Array arr;
+    out.begin_array();
     bool first = true;
     for (;;) {
       int c = skip_ws();
@@ -636,21 +635,19 @@ class Reader {
         if (c == kEof) return fail_peek(Code::EofWhileParsingValue);
       }
       first = false;
-      arr.emplace_back();
-      if (!parse_value(arr.back())) return false;
+      if (!parse_value(out.element())) return false;
     }
     eat();
     ++remaining_depth_;
-    out = Value(std::move(arr));
+    out.end_array();
     return true;
   }
 
-  bool parse_object(Value& out) {
+  bool parse_object(Sink& out) {
     if (!enter()) return false;
     eat();
-    Object obj;
+    out.begin_object();
     bool first = true;
-    std::string key;
     for (;;) {
       int c = skip_ws();
       if (c == kFail) return false;
@@ -670,8 +667,8 @@ class Reader {
       if (c == kEof) return fail_peek(Code::EofWhileParsingValue);
       if (c != '"') return fail_peek(Code::KeyMustBeAString);
       eat();
-      key.clear();
-      if (!parse_string(key)) return false;
+      key_.clear();
+      if (!parse_string(key_)) return false;
 
       c = skip_ws();
       if (c == kFail) return false;
@@ -679,18 +676,12 @@ class Reader {
       if (c != ':') return fail_peek(Code::ExpectedColon);
       eat();
 
-      Value member;
-      if (!parse_value(member)) return false;
-      // Nodes usually send keys in order: append at the end without a search then.
-      if (obj.empty() || std::prev(obj.end())->first < key) {
-        obj.emplace_hint(obj.end(), std::move(key), std::move(member));
-      } else {
-        obj.insert_or_assign(std::move(key), std::move(member));
-      }
+      // The key is not needed past this call: the member's value may reuse key_.
+      if (!parse_value(out.member(key_))) return false;
     }
     eat();
     ++remaining_depth_;
-    out = Value(std::move(obj));
+    out.end_object();
     return true;
   }
 
@@ -794,7 +785,7 @@ class Reader {
   }
 
   // After the sign, if any. Integers stay integers as long as they fit 64 bits.
-  bool parse_number(bool positive, Value& out) {
+  bool parse_number(bool positive, Sink& out) {
     int c = next();
     if (c == kFail) return false;
     if (c == kEof) return fail(Code::EofWhileParsingValue);
@@ -825,19 +816,19 @@ class Reader {
     if (d == kFail) return false;
     if (d == '.' || d == 'e' || d == 'E') return parse_double(positive, significand, out);
     if (positive) {
-      out = Value(significand);
+      out.unsigned_integer(significand);
     } else if (significand == 0) {
-      out = Value(-0.0);
+      out.real(-0.0);
     } else if (significand <= (std::uint64_t{1} << 63)) {
-      out = Value(static_cast<std::int64_t>(0 - significand));
+      out.negative_integer(static_cast<std::int64_t>(0 - significand));
     } else {
-      out = Value(-static_cast<double>(significand));
+      out.real(-static_cast<double>(significand));
     }
     return true;
   }
 
   // The rest of a number that is not a 64-bit integer, from the digits read so far.
-  bool parse_double(bool positive, std::uint64_t significand, Value& out) {
+  bool parse_double(bool positive, std::uint64_t significand, Sink& out) {
     std::string& text = number_text_;
     text.clear();
     char buf[24];
@@ -906,7 +897,7 @@ class Reader {
     } else if (r.ec != std::errc()) {
       return fail(Code::InvalidNumber);
     }
-    out = Value(positive ? value : -value);
+    out.real(positive ? value : -value);
     return true;
   }
 
@@ -944,7 +935,69 @@ class Reader {
   bool began_ = false;
   unsigned remaining_depth_ = MAX_DEPTH + 1;
   std::string number_text_;
+  std::string text_;  // the text value being read
+  std::string key_;   // the member name being read
   ParseError error_;
+};
+
+// Builds the tree that read() gives.
+class TreeBuilder final : public Sink {
+ public:
+  explicit TreeBuilder(Value& out) : out_(&out) {}
+
+  void null() override { *out_ = Value(); }
+  void boolean(bool b) override { *out_ = Value(b); }
+  void unsigned_integer(std::uint64_t n) override { *out_ = Value(n); }
+  void negative_integer(std::int64_t n) override { *out_ = Value(n); }
+  void real(double d) override { *out_ = Value(d); }
+  void text(std::string& s) override { *out_ = Value(std::move(s)); }
+
+  void begin_array() override { *out_ = Value(Array{}); }
+  Sink& element() override {
+    Array& arr = *out_->as_array();
+    arr.emplace_back();
+    return child(arr.back());
+  }
+
+  void begin_object() override {
+    *out_ = Value(Object{});
+    pending_ = false;
+  }
+  // A member goes into the map once its value is complete, when the next one begins.
+  Sink& member(std::string_view key) override {
+    commit();
+    key_.assign(key);
+    value_ = Value();
+    pending_ = true;
+    return child(value_);
+  }
+  void end_object() override { commit(); }
+
+ private:
+  TreeBuilder& child(Value& v) {
+    if (!child_) child_ = std::make_unique<TreeBuilder>(v);
+    child_->out_ = &v;
+    return *child_;
+  }
+
+  void commit() {
+    if (!pending_) return;
+    pending_ = false;
+    Object& obj = *out_->as_object();
+    // Nodes usually send keys in order: append at the end without a search then. A repeated
+    // key keeps its last value.
+    if (obj.empty() || std::prev(obj.end())->first < key_) {
+      obj.emplace_hint(obj.end(), std::move(key_), std::move(value_));
+    } else {
+      obj.insert_or_assign(std::move(key_), std::move(value_));
+    }
+  }
+
+  Value* out_;
+  std::unique_ptr<TreeBuilder> child_;  // the builder one level down, reused by every element
+  std::string key_;
+  Value value_;
+  bool pending_ = false;
 };
 
 class TextSource final : public Source {
@@ -962,8 +1015,66 @@ class TextSource final : public Source {
 
 }  // namespace
 
+Sink& Sink::element() {
+  return discard();
+}
+
+Sink& Sink::member(std::string_view) {
+  return discard();
+}
+
+Sink& discard() {
+  // Keeps nothing and holds no state, so one instance serves every reader on every thread.
+  static struct Discard final : Sink {
+  } instance;
+  return instance;
+}
+
+types::Result<types::Unit, ParseError> read_into(Source& source, Sink& sink) {
+  return Reader(source).run(sink);
+}
+
+void replay(const Value& v, Sink& sink) {
+  switch (v.kind()) {
+    case Kind::Null:
+      sink.null();
+      return;
+    case Kind::Bool:
+      sink.boolean(*v.as_bool());
+      return;
+    case Kind::Number:
+      if (auto u = v.as_u64()) {
+        sink.unsigned_integer(*u);
+      } else if (auto i = v.as_negative_i64()) {
+        sink.negative_integer(*i);
+      } else {
+        sink.real(*v.as_double());
+      }
+      return;
+    case Kind::String: {
+      std::string copy = *v.as_string();
+      sink.text(copy);
+      return;
+    }
+    case Kind::Array:
+      sink.begin_array();
+      for (const auto& e : *v.as_array()) replay(e, sink.element());
+      sink.end_array();
+      return;
+    case Kind::Object:
+      sink.begin_object();
+      for (const auto& [key, member] : *v.as_object()) replay(member, sink.member(key));
+      sink.end_object();
+      return;
+  }
+}
+
 types::Result<Value, ParseError> read(Source& source) {
-  return Reader(source).run();
+  Value v;
+  TreeBuilder builder(v);
+  auto done = read_into(source, builder);
+  if (!done) return types::Err{done.error()};
+  return v;
 }
 
 types::Result<Value, ParseError> parse(std::string_view text) {

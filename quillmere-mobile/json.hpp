@@ -152,8 +152,41 @@ struct ParseError {
 // Arrays and objects nest at most this deep.
 inline constexpr unsigned MAX_DEPTH = 127;
 
+// Where the reader delivers one value as it reads it, so that a caller keeps only what it
+// needs instead of a whole tree. A scalar arrives through one call; an array as begin_array,
+// then for each element the sink element() returns, which receives that element, then
+// end_array; an object likewise through member(key) for each member, in the order received.
+// Every default keeps nothing, and so does the sink of an element or member a sink does not
+// override: what is not kept is still read and checked in full.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void null() {}
+  virtual void boolean(bool) {}
+  // The number kinds of Value: non-negative integers, negative integers, and the rest.
+  virtual void unsigned_integer(std::uint64_t) {}
+  virtual void negative_integer(std::int64_t) {}
+  virtual void real(double) {}
+  // The decoded text; the sink may move it out.
+  virtual void text(std::string&) {}
+  virtual void begin_array() {}
+  virtual Sink& element();
+  virtual void end_array() {}
+  virtual void begin_object() {}
+  // key lives only for the call.
+  virtual Sink& member(std::string_view key);
+  virtual void end_object() {}
+};
+
+// A sink that keeps nothing.
+Sink& discard();
+
 // One value, then only blanks, tabs, line feeds and carriage returns up to the end.
 types::Result<Value, ParseError> read(Source& source);
 types::Result<Value, ParseError> parse(std::string_view text);
+// As read, into a sink. Whatever the sink was given before a failure is to be dropped.
+types::Result<types::Unit, ParseError> read_into(Source& source, Sink& sink);
+// Delivers a value to a sink as reading its compact text would (object members in key order).
+void replay(const Value& v, Sink& sink);
 
 }  // namespace quillmere::mobile::json

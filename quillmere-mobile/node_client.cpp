@@ -1,5 +1,7 @@
 #include "quillmere-mobile/node_client.hpp"
 
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "quillmere-ledger/tx.hpp"
@@ -13,12 +15,6 @@ using json::Object;
 using json::Value;
 
 constexpr std::string_view kContentType = "application/json";
-
-// A reply body that is not one JSON value. Time-outs keep the reader's own text.
-MobileError read_failure(const json::ParseError& e) {
-  if (e.kind == json::ParseError::Kind::TimedOut) return MobileError::failed("io: " + e.to_string());
-  return MobileError::failed("io: Failed to read JSON: " + e.to_string());
-}
 
 // The reply's result, whole reply, or the node's own error text.
 NodeResult<Value> apply_result_rules(Value reply) {
@@ -86,39 +82,317 @@ Value kernel_json(const crypto::TxKernel& k) {
   return o;
 }
 
-// Looks the members up in the fixed order; the first required one missing or of another kind
-// skips the element. `take` copies or moves a text out of the element.
-template <typename Element, typename Take>
-std::optional<wallet::ScanEntry> scan_entry_from(Element& element, Take take) {
-  auto* obj = element.as_object();
-  if (obj == nullptr) return std::nullopt;
-  auto member = [&](std::string_view key) { return element.get(key); };
+// ---------------------------------------------------------------------------------------------
+// Reading results member by member. Each reader is a sink for one value; a member it reads
+// starts afresh whenever its key comes again, so the last occurrence wins as in a tree, and a
+// value of another kind leaves it missing.
 
-  wallet::ScanEntry entry;
-  auto* height = member("height");
-  if (height == nullptr || !height->as_u64()) return std::nullopt;
-  entry.height = *height->as_u64();
+// One member's value, kept when it is of the wanted kind.
+struct U64Slot final : json::Sink {
+  std::optional<std::uint64_t> value;
+  void unsigned_integer(std::uint64_t n) override { value = n; }
+};
+struct TextSlot final : json::Sink {
+  std::optional<std::string> value;
+  void text(std::string& s) override { value = std::move(s); }
+};
+struct BoolSlot final : json::Sink {
+  std::optional<bool> value;
+  void boolean(bool b) override { value = b; }
+};
 
-  if (auto* ts = member("timestamp"); ts != nullptr && ts->as_u64()) entry.timestamp = *ts->as_u64();
+template <typename Slot>
+json::Sink& fresh(Slot& slot) {
+  slot.value.reset();
+  return slot;
+}
 
-  for (auto [key, field] : {std::pair{"commit", &wallet::ScanEntry::commit},
-                            std::pair{"ephemeral_pk", &wallet::ScanEntry::ephemeral_pk},
-                            std::pair{"output_pk", &wallet::ScanEntry::output_pk}}) {
-    auto* text = member(key);
-    if (text == nullptr || text->as_string() == nullptr) return std::nullopt;
-    entry.*field = take(*text->as_string());
+// The accepted entries of a page, packed back to back as they arrive: fixed fields, then the
+// texts behind their lengths. They become records once the page is read, in a vector of exactly
+// their number, so that a page of many small entries never pays for a growing vector's copies
+// of its records (a record is about twice the text of the smallest entry).
+class PackedEntries {
+ public:
+  void add(wallet::ScanEntry&& e) {
+    put(e.height);
+    put(e.timestamp);
+    put(e.view_tag);
+    put(static_cast<std::uint8_t>(e.coinbase));
+    for (const std::string* text : {&e.commit, &e.ephemeral_pk, &e.output_pk, &e.payload}) {
+      put(text->size());
+      bytes_.append(*text);
+    }
+    ++count_;
   }
 
-  auto* tag = member("view_tag");
-  if (tag == nullptr || !tag->as_u64()) return std::nullopt;
-  entry.view_tag = static_cast<std::uint8_t>(*tag->as_u64() & 0xFF);
+  void clear() {
+    std::string().swap(bytes_);
+    count_ = 0;
+  }
 
-  auto* payload = member("payload");
-  if (payload == nullptr || payload->as_string() == nullptr) return std::nullopt;
-  entry.payload = take(*payload->as_string());
+  std::vector<wallet::ScanEntry> unpack() {
+    std::vector<wallet::ScanEntry> out;
+    out.reserve(count_);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      wallet::ScanEntry& e = out.emplace_back();
+      e.height = get<std::uint64_t>(at);
+      e.timestamp = get<std::uint64_t>(at);
+      e.view_tag = get<std::uint8_t>(at);
+      e.coinbase = get<std::uint8_t>(at) != 0;
+      for (std::string* text : {&e.commit, &e.ephemeral_pk, &e.output_pk, &e.payload}) {
+        const auto n = get<std::size_t>(at);
+        text->assign(bytes_, at, n);
+        at += n;
+      }
+    }
+    clear();
+    return out;
+  }
 
-  if (auto* cb = member("coinbase"); cb != nullptr && cb->as_bool()) entry.coinbase = *cb->as_bool();
-  return entry;
+ private:
+  template <typename T>
+  void put(T v) {
+    bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  template <typename T>
+  T get(std::size_t& at) const {
+    T v;
+    std::memcpy(&v, bytes_.data() + at, sizeof v);
+    at += sizeof v;
+    return v;
+  }
+
+  std::string bytes_;
+  std::size_t count_ = 0;
+};
+
+// One element of "outputs". An element that is not an object never reaches end_object and
+// adds nothing.
+class EntryReader final : public json::Sink {
+ public:
+  explicit EntryReader(PackedEntries& into) : into_(into) {}
+
+  void begin_object() override {
+    for (U64Slot* slot : {&height_, &timestamp_, &view_tag_}) slot->value.reset();
+    for (TextSlot* slot : {&commit_, &ephemeral_pk_, &output_pk_, &payload_}) slot->value.reset();
+    coinbase_.value.reset();
+  }
+
+  json::Sink& member(std::string_view key) override {
+    if (key == "height") return fresh(height_);
+    if (key == "timestamp") return fresh(timestamp_);
+    if (key == "commit") return fresh(commit_);
+    if (key == "ephemeral_pk") return fresh(ephemeral_pk_);
+    if (key == "output_pk") return fresh(output_pk_);
+    if (key == "view_tag") return fresh(view_tag_);
+    if (key == "payload") return fresh(payload_);
+    if (key == "coinbase") return fresh(coinbase_);
+    return json::discard();
+  }
+
+  void end_object() override {
+    if (auto entry = take()) into_.add(std::move(*entry));
+  }
+
+ private:
+  // The entry of the members read, in the fixed order of lookup; nothing when one that is
+  // required is missing or of another kind.
+  std::optional<wallet::ScanEntry> take() {
+    wallet::ScanEntry e;
+    if (!height_.value) return std::nullopt;
+    e.height = *height_.value;
+    e.timestamp = timestamp_.value.value_or(0);
+    for (auto [slot, field] : {std::pair{&commit_, &wallet::ScanEntry::commit},
+                               std::pair{&ephemeral_pk_, &wallet::ScanEntry::ephemeral_pk},
+                               std::pair{&output_pk_, &wallet::ScanEntry::output_pk}}) {
+      if (!slot->value) return std::nullopt;
+      e.*field = std::move(*slot->value);
+    }
+    if (!view_tag_.value) return std::nullopt;
+    e.view_tag = static_cast<std::uint8_t>(*view_tag_.value & 0xFF);
+    if (!payload_.value) return std::nullopt;
+    e.payload = std::move(*payload_.value);
+    e.coinbase = coinbase_.value.value_or(false);
+    return e;
+  }
+
+  PackedEntries& into_;
+  U64Slot height_, timestamp_, view_tag_;
+  TextSlot commit_, ephemeral_pk_, output_pk_, payload_;
+  BoolSlot coinbase_;
+};
+
+// "outputs": each element of an array through EntryReader; any other value gives no entries.
+class OutputsReader final : public json::Sink {
+ public:
+  json::Sink& element() override { return entry_; }
+  PackedEntries& entries() { return entries_; }
+
+ private:
+  PackedEntries entries_;
+  EntryReader entry_{entries_};
+};
+
+// "spent": the text elements of an array that can name a commitment.
+class SpentReader final : public json::Sink {
+ public:
+  json::Sink& element() override { return text_; }
+  std::vector<std::string>& texts() { return text_.texts; }
+
+ private:
+  struct Text final : json::Sink {
+    std::vector<std::string> texts;
+    void text(std::string& s) override {
+      if (s.size() == SPENT_TEXT_LENGTH) texts.push_back(std::move(s));
+    }
+  } text_;
+};
+
+// A "status" result: the tip.
+class StatusReader final : public json::Sink {
+ public:
+  json::Sink& member(std::string_view key) override {
+    if (key == "tip_height") return fresh(tip_height_);
+    if (key == "blocks") return fresh(blocks_);
+    return json::discard();
+  }
+  void clear() {
+    tip_height_.value.reset();
+    blocks_.value.reset();
+  }
+  std::uint64_t tip() const {
+    if (tip_height_.value) return *tip_height_.value;
+    if (blocks_.value) return *blocks_.value == 0 ? 0 : *blocks_.value - 1;
+    return 0;
+  }
+
+ private:
+  U64Slot tip_height_, blocks_;
+};
+
+// A "scan_feed" result: one page.
+class PageReader final : public json::Sink {
+ public:
+  json::Sink& member(std::string_view key) override {
+    if (key == "scanned_to") return fresh(scanned_to_);
+    if (key == "blocks") return fresh(blocks_);
+    if (key == "outputs") {
+      outputs_.entries().clear();
+      return outputs_;
+    }
+    if (key == "spent") {
+      std::vector<std::string>().swap(spent_.texts());
+      return spent_;
+    }
+    return json::discard();
+  }
+  void clear() {
+    scanned_to_.value.reset();
+    blocks_.value.reset();
+    outputs_.entries().clear();
+    std::vector<std::string>().swap(spent_.texts());
+  }
+  ScanPage page(std::uint64_t from) {
+    ScanPage p;
+    p.scanned_to = scanned_to_.value.value_or(from);
+    p.last = !blocks_.value || *blocks_.value == 0;
+    p.entries = outputs_.entries().unpack();
+    p.spent = std::move(spent_.texts());
+    return p;
+  }
+
+ private:
+  U64Slot scanned_to_, blocks_;
+  OutputsReader outputs_;
+  SpentReader spent_;
+};
+
+// A "submit_tx" result: the transaction id.
+class SubmitReader final : public json::Sink {
+ public:
+  json::Sink& member(std::string_view key) override {
+    if (key == "txid") return fresh(txid_);
+    return json::discard();
+  }
+  void clear() { txid_.value.reset(); }
+  std::string txid() { return std::move(txid_.value).value_or(std::string()); }
+
+ private:
+  TextSlot txid_;
+};
+
+// A whole reply under the result rules, read into two readers of the method's result: one
+// for the "result" member, one for the reply itself, which is dropped as soon as a "result"
+// member shows that it is not the result.
+template <typename R>
+class ReplyReader final : public json::Sink {
+ public:
+  // A reply that is not an object is itself the result.
+  void null() override { whole_.null(); }
+  void boolean(bool b) override { whole_.boolean(b); }
+  void unsigned_integer(std::uint64_t n) override { whole_.unsigned_integer(n); }
+  void negative_integer(std::int64_t n) override { whole_.negative_integer(n); }
+  void real(double d) override { whole_.real(d); }
+  void text(std::string& s) override { whole_.text(s); }
+  void begin_array() override { whole_.begin_array(); }
+  json::Sink& element() override { return whole_.element(); }
+  void end_array() override { whole_.end_array(); }
+
+  void begin_object() override { whole_.begin_object(); }
+  json::Sink& member(std::string_view key) override {
+    if (key == "error") return fresh(error_);
+    if (key == "result") {
+      has_result_ = true;
+      whole_.clear();
+      result_.clear();
+      return result_;
+    }
+    if (has_result_) return json::discard();
+    return whole_.member(key);
+  }
+  void end_object() override { whole_.end_object(); }
+
+  // The result rules, once the whole reply has been read.
+  NodeResult<R*> chosen() {
+    if (error_.value) return types::Err{MobileError::failed(std::move(*error_.value))};
+    return has_result_ ? &result_ : &whole_;
+  }
+
+ private:
+  TextSlot error_;
+  bool has_result_ = false;
+  R result_;
+  R whole_;
+};
+
+// A reply body that is not one JSON value. Time-outs keep the reader's own text.
+MobileError read_failure(const json::ParseError& e) {
+  if (e.kind == json::ParseError::Kind::TimedOut) return MobileError::failed("io: " + e.to_string());
+  return MobileError::failed("io: Failed to read JSON: " + e.to_string());
+}
+
+template <typename R>
+NodeResult<R*> read_reply(json::Source& body, ReplyReader<R>& reader) {
+  auto done = json::read_into(body, reader);
+  if (!done) return types::Err{read_failure(done.error())};
+  return reader.chosen();
+}
+
+// Both attempts of one call: the reply whose body is to be read, or the second failure.
+NodeResult<http::Reply> post_twice(std::string_view node, std::string_view method, json::Value params,
+                                   const http::Options& options) {
+  const std::string base = rpc_base(node);
+  Object envelope;
+  envelope.emplace("id", 1);
+  envelope.emplace("method", method);
+  envelope.emplace("params", std::move(params));
+  const Value request(std::move(envelope));
+
+  // Any failure before the reply body gets one more try at "/rpc"; the first is forgotten.
+  auto reply = post_json(base, request, options);
+  if (!reply) reply = post_json(base + "/rpc", request, options);
+  return reply;
 }
 
 }  // namespace
@@ -137,31 +411,20 @@ NodeResult<http::Reply> post_json(std::string_view address, const json::Value& b
 
 NodeResult<json::Value> rpc_call(std::string_view node, std::string_view method, json::Value params,
                                  const http::Options& options) {
-  const std::string base = rpc_base(node);
-  Object envelope;
-  envelope.emplace("id", 1);
-  envelope.emplace("method", method);
-  envelope.emplace("params", std::move(params));
-  const Value request(std::move(envelope));
-
-  // Any failure before the reply body gets one more try at "/rpc"; the first is forgotten.
-  auto reply = post_json(base, request, options);
-  if (!reply) {
-    reply = post_json(base + "/rpc", request, options);
-    if (!reply) return types::Err{reply.error()};
-  }
-
+  auto reply = post_twice(node, method, std::move(params), options);
+  if (!reply) return types::Err{reply.error()};
   auto parsed = json::read(reply->body());
   if (!parsed) return types::Err{read_failure(parsed.error())};
   return apply_result_rules(std::move(parsed).value());
 }
 
 std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element) {
-  return scan_entry_from(element, [](const std::string& s) { return s; });
-}
-
-std::optional<wallet::ScanEntry> read_scan_entry(json::Value&& element) {
-  return scan_entry_from(element, [](std::string& s) { return std::move(s); });
+  PackedEntries packed;
+  EntryReader reader(packed);
+  json::replay(element, reader);
+  auto entries = packed.unpack();
+  if (entries.empty()) return std::nullopt;
+  return std::move(entries.front());
 }
 
 json::Value transaction_json(const ledger::Transaction& tx) {
@@ -184,65 +447,66 @@ json::Value transaction_json(const ledger::Transaction& tx) {
 }
 
 std::uint64_t read_status_tip(const json::Value& result) {
-  if (const Value* tip = result.get("tip_height"); tip != nullptr && tip->as_u64()) {
-    return *tip->as_u64();
-  }
-  if (const Value* blocks = result.get("blocks"); blocks != nullptr && blocks->as_u64()) {
-    std::uint64_t n = *blocks->as_u64();
-    return n == 0 ? 0 : n - 1;
-  }
-  return 0;
+  StatusReader reader;
+  json::replay(result, reader);
+  return reader.tip();
 }
 
-ScanPage read_scan_page(json::Value&& result, std::uint64_t from) {
-  ScanPage page;
-  const Value* scanned_to = result.get("scanned_to");
-  page.scanned_to = scanned_to != nullptr && scanned_to->as_u64() ? *scanned_to->as_u64() : from;
-  const Value* blocks = result.get("blocks");
-  page.last = blocks == nullptr || !blocks->as_u64() || *blocks->as_u64() == 0;
-
-  if (Value* outputs = result.get("outputs"); outputs != nullptr && outputs->as_array()) {
-    page.entries.reserve(outputs->as_array()->size());
-    for (Value& element : *outputs->as_array()) {
-      if (auto entry = read_scan_entry(std::move(element))) page.entries.push_back(std::move(*entry));
-    }
-  }
-  if (Value* spent = result.get("spent"); spent != nullptr && spent->as_array()) {
-    for (Value& element : *spent->as_array()) {
-      if (std::string* text = element.as_string()) page.spent.push_back(std::move(*text));
-    }
-  }
-  return page;
+ScanPage read_scan_page(const json::Value& result, std::uint64_t from) {
+  PageReader reader;
+  json::replay(result, reader);
+  return reader.page(from);
 }
 
 std::string read_submit_txid(const json::Value& result) {
-  const Value* txid = result.get("txid");
-  if (txid != nullptr && txid->as_string() != nullptr) return *txid->as_string();
-  return {};
+  SubmitReader reader;
+  json::replay(result, reader);
+  return reader.txid();
+}
+
+NodeResult<std::uint64_t> read_status_reply(json::Source& body) {
+  ReplyReader<StatusReader> reader;
+  auto result = read_reply(body, reader);
+  if (!result) return types::Err{result.error()};
+  return (*result)->tip();
+}
+
+NodeResult<ScanPage> read_scan_feed_reply(json::Source& body, std::uint64_t from) {
+  ReplyReader<PageReader> reader;
+  auto result = read_reply(body, reader);
+  if (!result) return types::Err{result.error()};
+  return (*result)->page(from);
+}
+
+NodeResult<std::string> read_submit_reply(json::Source& body) {
+  ReplyReader<SubmitReader> reader;
+  auto result = read_reply(body, reader);
+  if (!result) return types::Err{result.error()};
+  return (*result)->txid();
 }
 
 NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options& options) {
-  auto result = rpc_call(node, "status", Object{}, options);
-  if (!result) return types::Err{result.error()};
-  return read_status_tip(*result);
+  auto reply = post_twice(node, "status", Object{}, options);
+  if (!reply) return types::Err{reply.error()};
+  return read_status_reply(reply->body());
 }
 
 NodeResult<ScanPage> rpc_scan_feed(std::string_view node, std::uint64_t from, const http::Options& options) {
   Object params;
   params.emplace("from", from);
   params.emplace("limit", SCAN_FEED_LIMIT);
-  auto result = rpc_call(node, "scan_feed", std::move(params), options);
-  if (!result) return types::Err{result.error()};
-  return read_scan_page(std::move(result).value(), from);
+  auto reply = post_twice(node, "scan_feed", std::move(params), options);
+  if (!reply) return types::Err{reply.error()};
+  return read_scan_feed_reply(reply->body(), from);
 }
 
 NodeResult<std::string> rpc_submit_tx(std::string_view node, const ledger::Transaction& tx,
                                       const http::Options& options) {
   Object params;
   params.emplace("tx", transaction_json(tx));
-  auto result = rpc_call(node, "submit_tx", std::move(params), options);
-  if (!result) return types::Err{result.error()};
-  return read_submit_txid(*result);
+  auto reply = post_twice(node, "submit_tx", std::move(params), options);
+  if (!reply) return types::Err{reply.error()};
+  return read_submit_reply(reply->body());
 }
 
 }  // namespace quillmere::mobile

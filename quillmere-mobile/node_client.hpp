@@ -31,14 +31,13 @@ std::string rpc_base(std::string_view node);
 NodeResult<http::Reply> post_json(std::string_view address, const json::Value& body,
                                   const http::Options& options = {});
 
-// One node call: the result member, the whole reply, or the node's own error text.
+// One node call: the result member, the whole reply, or the node's own error text. The reply
+// is held as a tree; the three methods below read theirs without one.
 NodeResult<json::Value> rpc_call(std::string_view node, std::string_view method, json::Value params,
                                  const http::Options& options = {});
 
 // One element of a scan page's "outputs"; nothing when the element is skipped.
 std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element);
-// As above, moving the texts out of the element.
-std::optional<wallet::ScanEntry> read_scan_entry(json::Value&& element);
 
 // The transaction as "submit_tx" carries it under "tx".
 json::Value transaction_json(const ledger::Transaction& tx);
@@ -48,13 +47,22 @@ struct ScanPage {
   std::uint64_t scanned_to = 0;  // the "from" that was asked when the node gives none
   bool last = true;              // "blocks" missing, not an unsigned integer, or 0
   std::vector<wallet::ScanEntry> entries;
+  // Only texts that can name a commitment (64 characters): the wallet ignores every other,
+  // and a page of short texts would otherwise cost ten times its size.
   std::vector<std::string> spent;
 };
+inline constexpr std::size_t SPENT_TEXT_LENGTH = 64;
 
 // Readers of the three methods' results (no network).
 std::uint64_t read_status_tip(const json::Value& result);
-ScanPage read_scan_page(json::Value&& result, std::uint64_t from);
+ScanPage read_scan_page(const json::Value& result, std::uint64_t from);
 std::string read_submit_txid(const json::Value& result);
+
+// The same readers over a whole reply body as it arrives, result rules included, keeping only
+// what they read: no tree of the reply is built, so a reply costs about its own size at most.
+NodeResult<std::uint64_t> read_status_reply(json::Source& body);
+NodeResult<ScanPage> read_scan_feed_reply(json::Source& body, std::uint64_t from);
+NodeResult<std::string> read_submit_reply(json::Source& body);
 
 // "status" with an empty object: the node's tip height.
 NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options& options = {});

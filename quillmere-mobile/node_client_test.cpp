@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "quillmere-ledger/tx.hpp"
+#include "quillmere-mobile/test_hostile_node.hpp"
 #include "quillmere-mobile/test_servers.hpp"
 
 namespace quillmere::mobile {
@@ -13,6 +14,7 @@ using ::testing::HasSubstr;
 using testing::RawServer;
 using testing::ScriptedServer;
 using ::testing::StartsWith;
+using testing::StreamingNode;
 
 json::Value parsed(std::string_view text) {
   auto v = json::parse(text);
@@ -186,6 +188,16 @@ TEST(RpcCall, BrokenBodiesFailWithoutRetry) {
   }
 }
 
+TEST(RpcCall, OverLongStatusLineIsRetriedThenReportedAsABadStatus) {
+  RawServer server([](int fd, const std::string&, const std::atomic<bool>&) {
+    RawServer::send_all(fd, "HTTP/1.1 200 " + std::string(200'000, 'O') + "\r\n\r\n{}");
+  });
+  auto r = rpc_call(server.url(), "status", json::Object{}, kPatient);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, "node: " + server.url("/rpc") + ": Bad Status: status line too long");
+  EXPECT_EQ(server.connections(), 2);
+}
+
 TEST(RpcCall, StalledReplyIsRetriedThenReported) {
   RawServer server(
       [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
@@ -292,19 +304,25 @@ TEST(NodeMethods, ScanEntries) {
 }
 
 TEST(NodeMethods, ScanPage) {
+  const std::string s1(64, 'a'), s2(64, 'b'), s3(64, 'c');
   auto page = read_scan_page(parsed(R"({"scanned_to":300,"blocks":4,"outputs":[
       {"height":1,"commit":"a","ephemeral_pk":"b","output_pk":"c","view_tag":1,"payload":"d"},
       {"height":"2"},
       7,
       {"height":3,"commit":"a3","ephemeral_pk":"b","output_pk":"c","view_tag":1,"payload":"d"}],
-      "spent":["s1",5,null,"s2",{"x":"s3"}]})"),
+      "spent":[")" + s1 + R"(",5,null,")" +
+                                    s2 + R"(",{"x":")" + s3 + R"("},[")" + s3 + R"("]]})"),
                              45);
   EXPECT_EQ(page.scanned_to, 300u);
   EXPECT_FALSE(page.last);
   ASSERT_EQ(page.entries.size(), 2u);
   EXPECT_EQ(page.entries[0].height, 1u);
   EXPECT_EQ(page.entries[1].commit, "a3");
-  EXPECT_EQ(page.spent, (std::vector<std::string>{"s1", "s2"}));
+  EXPECT_EQ(page.spent, (std::vector<std::string>{s1, s2}));
+
+  // A spent text of any other length names no commitment: the wallet would skip it anyway.
+  auto spent = read_scan_page(parsed(R"({"spent":["", "s1", ")" + s1 + R"(x", ")" + s2 + R"("]})"), 45).spent;
+  EXPECT_EQ(spent, (std::vector<std::string>{s2}));
 
   struct Case {
     const char* result;
@@ -430,6 +448,214 @@ TEST(NodeMethods, NodeErrorTextPassesUnchanged) {
   auto r = rpc_submit_tx(server.url(), sample_tx());
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().msg, "transaction does not balance");
+}
+
+// A body handed out `step` bytes at a time.
+class PiecesSource final : public json::Source {
+ public:
+  PiecesSource(std::string_view text, std::size_t step) : text_(text), step_(step) {}
+  types::Result<std::string_view, json::ReadError> next() override {
+    auto piece = text_.substr(0, step_);
+    text_.remove_prefix(piece.size());
+    return piece;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t step_;
+};
+
+std::string entry_with_commit(const std::string& commit, const std::string& extra = "") {
+  return R"({"height":1,"commit":")" + commit +
+         R"(","ephemeral_pk":"e","output_pk":"o","view_tag":1,"payload":"p")" + extra + "}";
+}
+
+TEST(NodeReplies, ScanPagesAreReadAsTheyArriveUnderTheResultRules) {
+  const std::string e1 = entry_with_commit("c1"), e2 = entry_with_commit("c2");
+  struct Case {
+    std::string body;
+    std::string error;  // empty: the page below
+    std::uint64_t scanned_to = 45;
+    bool last = true;
+    std::vector<std::string> commits = {};
+  };
+  const std::vector<Case> cases = {
+      // Without "result" the reply itself is the page.
+      {R"({"scanned_to":5,"blocks":1,"outputs":[)" + e1 + "]}", "", 5, false, {"c1"}},
+      {R"({"scanned_to":5,"outputs":[)" + e1 + R"(],"result":{"scanned_to":9,"blocks":1}})", "", 9, false},
+      {R"({"result":{"scanned_to":9},"scanned_to":5,"blocks":1,"outputs":[)" + e1 + "]}", "", 9},
+      {R"({"outputs":[)" + e1 + R"(],"result":null})", ""},
+      {R"([{"scanned_to":9}])", ""},
+      // Repeated keys: the last one counts, at every level.
+      {R"({"result":{"scanned_to":9},"result":{"scanned_to":10}})", "", 10},
+      {R"({"result":{"scanned_to":9,"scanned_to":"x"}})", ""},
+      {R"({"result":{"outputs":[)" + e1 + R"(],"outputs":[)" + e2 + "]}}", "", 45, true, {"c2"}},
+      {R"({"result":{"outputs":[)" + e1 + R"(],"outputs":{"height":1}}})", ""},
+      {R"({"result":{"outputs":[)" + entry_with_commit("c1", R"(,"height":"1")") + "," + e2 + "]}}",
+       "",
+       45,
+       true,
+       {"c2"}},
+      {R"({"result":{"outputs":[)" + entry_with_commit("c1", R"(,"commit":"c3")") + "]}}",
+       "",
+       45,
+       true,
+       {"c3"}},
+      // Entries nested anywhere else are not entries.
+      {R"({"result":{"outputs":[[)" + e1 + R"(],{"x":)" + e1 + "}]}}", ""},
+      // A text "error" fails the call, whatever else the reply holds; the last "error" counts.
+      {R"({"error":"node busy","result":{"scanned_to":9}})", "node busy"},
+      {R"({"error":"node busy","error":{"code":1},"result":{"scanned_to":9}})", "", 9},
+      // The body must be whole JSON before anything in it counts.
+      {R"({"error":"node busy",)", "io: Failed to read JSON: EOF while parsing a value at line 1 column 21"},
+  };
+  for (std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+    for (const auto& c : cases) {
+      PiecesSource body(c.body, step);
+      auto r = read_scan_feed_reply(body, 45);
+      if (!c.error.empty()) {
+        ASSERT_FALSE(r.ok()) << c.body;
+        EXPECT_EQ(r.error().msg, c.error) << c.body;
+        continue;
+      }
+      ASSERT_TRUE(r.ok()) << c.body << " -> " << r.error().msg;
+      EXPECT_EQ(r->scanned_to, c.scanned_to) << c.body;
+      EXPECT_EQ(r->last, c.last) << c.body;
+      std::vector<std::string> commits;
+      for (const auto& e : r->entries) commits.push_back(e.commit);
+      EXPECT_EQ(commits, c.commits) << c.body;
+    }
+  }
+}
+
+TEST(NodeReplies, StatusAndSubmissionAreReadAsTheyArrive) {
+  struct Case {
+    std::string body;
+    std::uint64_t tip;
+    std::string txid;
+  };
+  const std::vector<Case> cases = {
+      {R"({"tip_height":7,"txid":"cd"})", 7, "cd"},
+      {R"({"result":{"tip_height":5,"txid":"ab"},"tip_height":7,"txid":"cd"})", 5, "ab"},
+      {R"({"result":{"tip_height":"5","blocks":3,"txid":7}})", 2, ""},
+      {R"({"result":"ab"})", 0, ""},
+      {R"({"result":{"txid":"ab","txid":null}})", 0, ""},
+  };
+  for (const auto& c : cases) {
+    PiecesSource status_body(c.body, 3);
+    auto tip = read_status_reply(status_body);
+    ASSERT_TRUE(tip.ok()) << c.body;
+    EXPECT_EQ(*tip, c.tip) << c.body;
+    PiecesSource submit_body(c.body, 3);
+    auto txid = read_submit_reply(submit_body);
+    ASSERT_TRUE(txid.ok()) << c.body;
+    EXPECT_EQ(*txid, c.txid) << c.body;
+  }
+  PiecesSource refused(R"({"error":"transaction does not balance"})", 3);
+  EXPECT_EQ(read_submit_reply(refused).error().msg, "transaction does not balance");
+}
+
+TEST(NodeReplies, BodiesPastTheCapFailWithoutReadingOn) {
+  const std::string too_large = "io: Failed to read JSON: reply body larger than 67108864 bytes";
+  ASSERT_EQ(http::MAX_BODY_BYTES, 67108864u);
+
+  // Announced: refused before a byte of it is read, and never retried.
+  RawServer announced([](int fd, const std::string&, const std::atomic<bool>& stop) {
+    RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n{\"result\":");
+    RawServer::stall(fd, stop);
+  });
+  auto r = rpc_scan_feed(announced.url(), 0, kPatient);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().msg, too_large);
+  EXPECT_EQ(announced.connections(), 1);
+
+  // Not announced: read up to the cap, then refused where reading stopped.
+  StreamingNode unannounced(testing::blank_padded(http::MAX_BODY_BYTES + 1), false);
+  ASSERT_EQ(unannounced.body_size(), http::MAX_BODY_BYTES + 1);
+  auto r2 = rpc_call(unannounced.url(), "status", json::Object{}, kPatient);
+  ASSERT_FALSE(r2.ok());
+  EXPECT_THAT(r2.error().msg, StartsWith(too_large + " at line 1 column "));
+
+  // A body of exactly the cap is read.
+  StreamingNode at_cap(testing::blank_padded(http::MAX_BODY_BYTES), false);
+  ASSERT_EQ(at_cap.body_size(), http::MAX_BODY_BYTES);
+  auto r3 = rpc_scan_feed(at_cap.url(), 0, kPatient);
+  ASSERT_TRUE(r3.ok()) << r3.error().msg;
+  EXPECT_TRUE(r3->last);
+}
+
+// Replies many times larger than what the client buffers arrive whole, however they are framed.
+TEST(NodeReplies, LargeRepliesArriveWhole) {
+  const std::size_t count = 12'000;  // about 6 MB
+  const auto body = testing::scan_page_reply(count, testing::node_like_entry);
+  std::string text = body.head;
+  for (std::size_t i = 0; i < body.count; ++i) text += body.unit(i);
+  text += body.tail;
+
+  StreamingNode with_length(body);
+  StreamingNode until_close(body, false);
+  ScriptedServer chunked([&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [&](std::size_t offset, httplib::DataSink& sink) {
+      const std::size_t n = std::min<std::size_t>(100'000, text.size() - offset);
+      sink.write(text.data() + offset, n);
+      if (offset + n == text.size()) sink.done();
+      return true;
+    });
+  });
+  for (const std::string& url : {with_length.url(), until_close.url(), chunked.url()}) {
+    auto page = rpc_scan_feed(url, 0, kPatient);
+    ASSERT_TRUE(page.ok()) << url << ": " << page.error().msg;
+    ASSERT_EQ(page->entries.size(), count) << url;
+    EXPECT_EQ(page->scanned_to, 255u);
+    const auto& last = page->entries.back();
+    EXPECT_EQ(last.height, (count - 1) / 64);
+    EXPECT_NE(testing::node_like_entry(count - 1).find(R"("payload":")" + last.payload + '"'),
+              std::string::npos);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Each reply is read by the client in a child process whose whole peak resident set, program
+// included, must stay within three times the reply's size and 32 MB.
+TEST(NodeReplies, HostileRepliesCostLittleMoreThanTheirSize) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping outweighs what is measured";
+  const std::uint64_t size = 16u << 20;
+  const auto smallest = testing::smallest_entries(size);
+  const std::size_t node_like_count = 28'000;
+  struct Case {
+    const char* name;
+    testing::GeneratedBody body;
+    std::size_t entries;
+  };
+  const std::vector<Case> cases = {
+      {"[0,0,0,…]", testing::zeros_array(size), 0},
+      {"spent: [\"\",\"\",…]", testing::empty_spent_texts(size), 0},
+      {"outputs: the smallest entries", smallest, smallest.elements},
+      {"outputs: entries as nodes send them",
+       testing::scan_page_reply(node_like_count, testing::node_like_entry), node_like_count},
+  };
+  for (const auto& c : cases) {
+    StreamingNode node(c.body);
+    auto peak = testing::peak_rss_of([&] {
+      auto page = rpc_scan_feed(node.url(), 0, kPatient);
+      return page.ok() && page->entries.size() == c.entries && page->spent.empty();
+    });
+    ASSERT_TRUE(peak.ran) << c.name;
+    EXPECT_TRUE(peak.ok) << c.name;
+    EXPECT_LE(peak.peak_rss, testing::reply_memory_bound(node.body_size()))
+        << c.name << ": " << node.body_size() << " bytes read with a peak of " << peak.peak_rss;
+  }
 }
 
 }  // namespace
