@@ -88,6 +88,9 @@ class Url {
 
   // Absolute, or relative to the URL held so far. Nothing on success, else the parser's text.
   std::optional<std::string> set(const std::string& text) {
+    // libcurl reads a C string: a NUL would cut the address short and send
+    // the request somewhere other than where the caller asked.
+    if (text.find('\0') != std::string::npos) return std::string(curl_url_strerror(CURLUE_MALFORMED_INPUT));
     CURLUcode rc = curl_url_set(h_, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
     if (rc != CURLUE_OK) return std::string(curl_url_strerror(rc));
     return std::nullopt;

@@ -1,7 +1,5 @@
 #include "quillmere-mobile/mobile_wallet.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -38,17 +36,6 @@ const char* direction_text(wallet::Direction d) {
 HistoryView history_view(const wallet::HistoryEntry& e) {
   return HistoryView{direction_text(e.direction), decimal(e.amount), decimal(e.fee), e.memo, e.height,
                      !e.height.has_value(),       e.timestamp,       e.txid};
-}
-
-// The HTTP client hands the node's address on as a C string, which ends at
-// the first NUL: the request would go to another address than the one given.
-// Such a text is refused as the client refuses any malformed address.
-std::optional<MobileError> malformed_node_address(std::string_view node) {
-  if (node.find('\0') == std::string_view::npos) return std::nullopt;
-  const http::Error bad{http::ErrorKind::BadUrl, "",
-                        "failed to parse URL: " + std::string(curl_url_strerror(CURLUE_MALFORMED_INPUT)),
-                        "", 0, ""};
-  return MobileError::from_http_error(bad.to_string());
 }
 
 MobileResult<std::unique_ptr<Wallet>> from_engine(types::Result<Wallet, storage::WalletError> opened) {
@@ -152,7 +139,6 @@ std::vector<HistoryView> MobileWallet::history() {
 
 MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
   // Held across every page: the wallet must not change between a page's request and its ingestion.
-  if (auto bad = malformed_node_address(node)) return Err{std::move(*bad)};
   auto lock = lock_wallet();
   std::uint64_t from = wallet_->scan_from();
   std::uint32_t found = 0;
@@ -202,7 +188,6 @@ MobileResult<std::string> MobileWallet::send(std::string_view node, std::string_
 }
 
 MobileResult<std::uint64_t> node_tip(std::string_view node) {
-  if (auto bad = malformed_node_address(node)) return Err{std::move(*bad)};
   return rpc_status(node);
 }
 
