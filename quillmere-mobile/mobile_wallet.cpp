@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "quillmere-crypto/keys.hpp"
-#include "quillmere-mobile/http.hpp"
 #include "quillmere-mobile/network.hpp"
 #include "quillmere-mobile/node_client.hpp"
 #include "quillmere-wallet/wallet.hpp"
