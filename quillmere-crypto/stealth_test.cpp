@@ -318,7 +318,7 @@ TEST_F(StealthOutput, ScanningManyAtOnceEqualsScanningEachAlone) {
   for (const std::size_t size : {0, 1, 5, 64, 65, 130}) {
     std::vector<std::uint8_t> draws(size);
     ++draw_seed[1];
-    randombytes_buf_deterministic(draws.data(), draws.size(), draw_seed.data());
+    if (size != 0) randombytes_buf_deterministic(draws.data(), draws.size(), draw_seed.data());
     std::vector<ScanCandidate> batch;
     for (const std::uint8_t d : draws) batch.push_back(pool[d % pool.size()]);
     for (std::size_t k = 0; k < std::size(keys); ++k) {

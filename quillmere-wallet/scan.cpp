@@ -15,7 +15,7 @@ namespace {
 
 // Candidates scanned together: enough to share the batch's costs, few enough
 // that their decoded payloads stay small.
-constexpr std::size_t kScanBatch = 128;
+constexpr std::size_t kScanBatch = 64;
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
