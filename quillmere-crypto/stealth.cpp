@@ -166,7 +166,8 @@ std::optional<ScannedOutput> open_candidate(const Point& spend_point, const Scan
   if (Commitment::new_(value, *blind) != candidate.commit) return std::nullopt;
 
   ScannedOutput found;
-  found.memo = stealth::trim_memo(utf8_lossy(types::ByteView(pt.data() + kValueSize + kBlindSize, kMemoSize)));
+  found.memo =
+      stealth::trim_memo(utf8_lossy(types::ByteView(pt.data() + kValueSize + kBlindSize, kMemoSize)));
   found.value = value;
   found.blind = *blind;
   found.key_offset = key_offset;
@@ -274,7 +275,8 @@ void scan_candidates(const ViewKey& view_key, std::span<const ScanCandidate> can
   for (std::size_t at = 0; at < n; at += kChunk) {
     const std::size_t m = std::min(kChunk, n - at);
     for (std::size_t i = 0; i < m; ++i) ephemeral[i] = candidates[at + i].ephemeral_pk;
-    mul_compress_batch(view_key.scan_secret, std::span(ephemeral.data(), m), std::span(shared_points.data(), m));
+    mul_compress_batch(view_key.scan_secret, std::span(ephemeral.data(), m),
+                       std::span(shared_points.data(), m));
     for (std::size_t i = 0; i < m; ++i) {
       if (shared_points[i]) {
         out[at + i] = open_candidate(*B, candidates[at + i], shared_secret(*shared_points[i]));

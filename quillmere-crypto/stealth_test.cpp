@@ -258,12 +258,13 @@ TEST_F(StealthOutput, MemoBytesAreReadAsLossyUtf8AndTrailingNulsDropped) {
 namespace {
 
 // Equal when both are nothing, or both found the same output.
-::testing::AssertionResult same_scan(const std::optional<ScannedOutput>& a, const std::optional<ScannedOutput>& b) {
+::testing::AssertionResult same_scan(const std::optional<ScannedOutput>& a,
+                                     const std::optional<ScannedOutput>& b) {
   if (a.has_value() != b.has_value())
     return ::testing::AssertionFailure() << "found " << a.has_value() << " vs " << b.has_value();
   if (!a) return ::testing::AssertionSuccess();
-  if (a->memo != b->memo || a->value != b->value || !(a->blind == b->blind) || !(a->key_offset == b->key_offset) ||
-      a->commit != b->commit || a->output_pk != b->output_pk)
+  if (a->memo != b->memo || a->value != b->value || !(a->blind == b->blind) ||
+      !(a->key_offset == b->key_offset) || a->commit != b->commit || a->output_pk != b->output_pk)
     return ::testing::AssertionFailure() << "different outputs for " << quillmere::types::to_hex(a->commit);
   return ::testing::AssertionSuccess();
 }
@@ -325,7 +326,8 @@ TEST_F(StealthOutput, ScanningManyAtOnceEqualsScanningEachAlone) {
       std::vector<std::optional<ScannedOutput>> got(batch.size(), ScannedOutput{});
       stealth::scan_candidates(keys[k], batch, got);
       for (std::size_t i = 0; i < batch.size(); ++i) {
-        EXPECT_TRUE(same_scan(got[i], stealth::scan_candidate(keys[k], batch[i]))) << "size " << size << ", at " << i;
+        EXPECT_TRUE(same_scan(got[i], stealth::scan_candidate(keys[k], batch[i])))
+            << "size " << size << ", at " << i;
         found[k] += got[i].has_value();
       }
     }

@@ -159,18 +159,19 @@ TEST_F(ScanTest, LongPageIsTakenInPageOrderAcrossScanBatches) {
   // Candidates are scanned in batches; hits must still come out as a scan of one
   // candidate after the other gives them, wherever the batches happen to end.
   std::vector<Output> own;
-  for (std::uint64_t v = 1; v <= 9; ++v) own.push_back(make_output(mine->address(), v, "o" + std::to_string(v)));
+  for (std::uint64_t v = 1; v <= 9; ++v)
+    own.push_back(make_output(mine->address(), v, "o" + std::to_string(v)));
   const std::size_t own_at[] = {0, 63, 64, 127, 128, 129, 255, 256, 299};
   std::vector<ScanEntry> page;
   for (std::size_t i = 0; i < 300; ++i) {
     ScanEntry e = entry_for(*foreign_300, 9, 100 + i);
     if (i % 7 == 3) e.ephemeral_pk = std::string(64, '0');  // the identity
-    if (i % 11 == 5) e.commit = "zz";                         // undecodable
+    if (i % 11 == 5) e.commit = "zz";                       // undecodable
     page.push_back(e);
   }
   for (std::size_t k = 0; k < std::size(own_at); ++k) page[own_at[k]] = entry_for(own[k], 9, 100 + own_at[k]);
-  page[65] = page[64];    // a repeat in the same batch
-  page[200] = page[0];    // and one in a later batch
+  page[65] = page[64];  // a repeat in the same batch
+  page[200] = page[0];  // and one in a later batch
   page[130] = entry_for(*own_coin, 9, 0, true);
 
   EXPECT_EQ(ingest(page, {}, 9), 10u);
