@@ -31,5 +31,3 @@ static void libsodium_scalarmult(benchmark::State& state) {
   }
 }
 BENCHMARK(libsodium_scalarmult);
-
-BENCHMARK_MAIN();

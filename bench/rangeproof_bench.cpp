@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/page_faults.hpp"
 #include "quillmere-crypto/group.hpp"
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/rangeproof.hpp"
@@ -11,10 +12,12 @@ static void rangeproof_prove(benchmark::State& state) {
   const qc::Scalar blind = qc::Scalar::random();
   const auto chain = quillmere::types::as_bytes(qc::labels::CHAIN_MAINNET);
   std::uint64_t value = 0x0123456789abcdefULL;
+  const PageFaultCounter faults;
   for (auto _ : state) {
     auto proof = qc::rangeproof::prove(value++, blind, chain);
     benchmark::DoNotOptimize(proof);
   }
+  faults.report(state);
 }
 BENCHMARK(rangeproof_prove);
 
@@ -25,9 +28,11 @@ static void rangeproof_verify(benchmark::State& state) {
     state.SkipWithError("prove refused");
     return;
   }
+  const PageFaultCounter faults;
   for (auto _ : state) {
     bool ok = qc::rangeproof::verify(made->proof, made->commitment, chain);
     benchmark::DoNotOptimize(ok);
   }
+  faults.report(state);
 }
 BENCHMARK(rangeproof_verify);

@@ -23,7 +23,7 @@ TxKernel build_kernel(Features feature, std::uint64_t fee, std::uint64_t reward,
   k.fee_motes = fee;
   k.reward_motes = reward;
   k.lock_height = lock_height;
-  k.excess = (excess_blind * H).compress();
+  k.excess = commit::generator_h_table().mul(excess_blind).compress();
   const Bytes32 message = k.signing_message();
   k.excess_sig = schnorr::sign(excess_blind, H, message);
   return k;

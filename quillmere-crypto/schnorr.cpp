@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "quillmere-crypto/commit.hpp"
 #include "quillmere-crypto/hash.hpp"
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/random.hpp"
@@ -23,10 +24,18 @@ Scalar challenge(const Bytes32& R, const Bytes32& X, types::ByteView message) {
   return hash_to_scalar(labels::SCHNORR, {R, X, message}, labels::SUFFIX_CHALLENGE);
 }
 
+// x·P, through a precomputed table when P is G or H (what every signer here
+// signs over): about a quarter of the cost of a variable-base product.
+Point times(const Scalar& x, const Point& P) {
+  if (P == Point::base()) return Point::mul_base(x);
+  if (P == commit::generator_h()) return commit::generator_h_table().mul(x);
+  return x * P;
+}
+
 }  // namespace
 
 Signature sign(const Scalar& x, const Point& P, types::ByteView message) {
-  const Bytes32 X = (x * P).compress();
+  const Bytes32 X = times(x, P).compress();
 
   // The nonce must stay secret and unique even when the random source is broken,
   // so it is derived from the secret and the message, with z only as extra entropy.
@@ -34,7 +43,7 @@ Signature sign(const Scalar& x, const Point& P, types::ByteView message) {
   (void)try_fill_random(z);
   const Scalar k = hash_to_scalar(labels::SCHNORR_NONCE, {x.to_bytes(), message, z}, labels::SUFFIX_NONCE);
 
-  const Bytes32 R = (k * P).compress();
+  const Bytes32 R = times(k, P).compress();
   const Scalar c = challenge(R, X, message);
   const Scalar s = k + c * x;
   return Signature{R, s.to_bytes()};

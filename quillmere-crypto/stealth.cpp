@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "quillmere-crypto/declassify.hpp"
+#include "quillmere-crypto/group_batch.hpp"
 #include "quillmere-crypto/hash.hpp"
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/random.hpp"
@@ -41,8 +42,12 @@ class PayloadKey {
   Bytes32 k_;
 };
 
+Bytes32 shared_secret(const Bytes32& shared_point) {
+  return hash_multi(labels::STEALTH_SHARED, {shared_point});
+}
+
 Bytes32 shared_secret(const Point& shared_point) {
-  return hash_multi(labels::STEALTH_SHARED, {shared_point.compress()});
+  return shared_secret(shared_point.compress());
 }
 
 Nonce payload_nonce(const Bytes32& shared) {
@@ -132,6 +137,55 @@ std::string utf8_lossy(types::ByteView in) {
   return out;
 }
 
+// Steps of the scan after the shared secret: the view tag, the output key, the
+// payload and the commitment, each refusing the candidate at once.
+std::optional<ScannedOutput> open_candidate(const Point& spend_point, const ScanCandidate& candidate,
+                                            const Bytes32& shared) {
+  // Whether the candidate may be the wallet's, and then whether it is, are the
+  // answers the scan gives, so they are public; the values they come from are not,
+  // and the output key is compared in full rather than up to its first difference.
+  auto tag_matches = static_cast<std::uint8_t>(view_tag_of(shared) == candidate.view_tag);
+  declassify(tag_matches);
+  if (!tag_matches) return std::nullopt;
+
+  const Scalar key_offset = key_offset_of(shared);
+  const Bytes32 output_pk = (Point::mul_base(key_offset) + spend_point).compress();
+  auto key_matches =
+      static_cast<std::uint8_t>(sodium_memcmp(output_pk.data(), candidate.output_pk.data(), 32) == 0);
+  declassify(key_matches);
+  if (!key_matches) return std::nullopt;
+
+  ensure_sodium();
+  const PayloadKey key(shared);
+  const Nonce nonce = payload_nonce(shared);
+  const auto& payload = candidate.payload;
+  if (payload.size() < kTagSize) return std::nullopt;
+  const std::size_t clen = payload.size() - kTagSize;
+  types::Bytes pt(clen);
+  // Checks all 16 tag bytes in constant time before anything is decrypted.
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(pt.data(), nullptr, payload.data(), clen,
+                                                          payload.data() + clen, nullptr, 0, nonce.data(),
+                                                          key.data()) != 0) {
+    return std::nullopt;
+  }
+  if (pt.size() != kPlaintextSize) return std::nullopt;
+
+  const std::uint64_t value = types::read_u64_le(pt.data());
+  const auto blind = Scalar::from_canonical_bytes(types::ByteView(pt.data() + kValueSize, kBlindSize));
+  if (!blind) return std::nullopt;
+  if (Commitment::new_(value, *blind) != candidate.commit) return std::nullopt;
+
+  ScannedOutput found;
+  found.memo =
+      stealth::trim_memo(utf8_lossy(types::ByteView(pt.data() + kValueSize + kBlindSize, kMemoSize)));
+  found.value = value;
+  found.blind = *blind;
+  found.key_offset = key_offset;
+  found.commit = candidate.commit;
+  found.output_pk = candidate.output_pk;
+  return found;
+}
+
 }  // namespace
 
 types::Bytes Output::commitment_bytes() const {
@@ -212,50 +266,35 @@ std::optional<ScannedOutput> scan_candidate(const ViewKey& view_key, const ScanC
   if (!R) return std::nullopt;
   const auto B = Point::decompress(std::span<const std::uint8_t, 32>(view_key.spend_pk));
   if (!B) return std::nullopt;
+  return open_candidate(*B, candidate, shared_secret(view_key.scan_secret * *R));
+}
 
-  // Whether the candidate may be the wallet's, and then whether it is, are the
-  // answers the scan gives, so they are public; the values they come from are not,
-  // and the output key is compared in full rather than up to its first difference.
-  const Bytes32 shared = shared_secret(view_key.scan_secret * *R);
-  auto tag_matches = static_cast<std::uint8_t>(view_tag_of(shared) == candidate.view_tag);
-  declassify(tag_matches);
-  if (!tag_matches) return std::nullopt;
-
-  const Scalar key_offset = key_offset_of(shared);
-  const Bytes32 output_pk = (Point::mul_base(key_offset) + *B).compress();
-  auto key_matches =
-      static_cast<std::uint8_t>(sodium_memcmp(output_pk.data(), candidate.output_pk.data(), 32) == 0);
-  declassify(key_matches);
-  if (!key_matches) return std::nullopt;
-
-  ensure_sodium();
-  const PayloadKey key(shared);
-  const Nonce nonce = payload_nonce(shared);
-  const auto& payload = candidate.payload;
-  if (payload.size() < kTagSize) return std::nullopt;
-  const std::size_t clen = payload.size() - kTagSize;
-  types::Bytes pt(clen);
-  // Checks all 16 tag bytes in constant time before anything is decrypted.
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(pt.data(), nullptr, payload.data(), clen,
-                                                          payload.data() + clen, nullptr, 0, nonce.data(),
-                                                          key.data()) != 0) {
-    return std::nullopt;
+void scan_candidates(const ViewKey& view_key, std::span<const ScanCandidate> candidates,
+                     std::span<std::optional<ScannedOutput>> out) {
+  const std::size_t n = std::min(candidates.size(), out.size());
+  const auto B = Point::decompress(std::span<const std::uint8_t, 32>(view_key.spend_pk));
+  if (!B) {
+    for (std::size_t i = 0; i < n; ++i) out[i].reset();
+    return;
   }
-  if (pt.size() != kPlaintextSize) return std::nullopt;
-
-  const std::uint64_t value = types::read_u64_le(pt.data());
-  const auto blind = Scalar::from_canonical_bytes(types::ByteView(pt.data() + kValueSize, kBlindSize));
-  if (!blind) return std::nullopt;
-  if (Commitment::new_(value, *blind) != candidate.commit) return std::nullopt;
-
-  ScannedOutput found;
-  found.memo = trim_memo(utf8_lossy(types::ByteView(pt.data() + kValueSize + kBlindSize, kMemoSize)));
-  found.value = value;
-  found.blind = *blind;
-  found.key_offset = key_offset;
-  found.commit = candidate.commit;
-  found.output_pk = candidate.output_pk;
-  return found;
+  // The shared points of a chunk are computed together; the chunk bounds the
+  // scratch, which lives on the stack.
+  constexpr std::size_t kChunk = 64;
+  std::array<Bytes32, kChunk> ephemeral;
+  std::array<std::optional<Bytes32>, kChunk> shared_points;
+  for (std::size_t at = 0; at < n; at += kChunk) {
+    const std::size_t m = std::min(kChunk, n - at);
+    for (std::size_t i = 0; i < m; ++i) ephemeral[i] = candidates[at + i].ephemeral_pk;
+    mul_compress_batch(view_key.scan_secret, std::span(ephemeral.data(), m),
+                       std::span(shared_points.data(), m));
+    for (std::size_t i = 0; i < m; ++i) {
+      if (shared_points[i]) {
+        out[at + i] = open_candidate(*B, candidates[at + i], shared_secret(*shared_points[i]));
+      } else {
+        out[at + i].reset();
+      }
+    }
+  }
 }
 
 std::string trim_memo(std::string_view text) {

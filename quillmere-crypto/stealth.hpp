@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,11 @@ types::Result<CreatedOutput, CryptoError> create_output(const Address& to, std::
                                                         types::ByteView memo, types::ByteView chain_id);
 
 std::optional<ScannedOutput> scan_candidate(const ViewKey& view_key, const ScanCandidate& candidate);
+// out[i] = scan_candidate(view_key, candidates[i]) for every candidate, for less
+// per candidate: the shared points are computed together. `out` has
+// candidates.size() entries.
+void scan_candidates(const ViewKey& view_key, std::span<const ScanCandidate> candidates,
+                     std::span<std::optional<ScannedOutput>> out);
 
 // Drops trailing U+0000 characters only.
 std::string trim_memo(std::string_view text);

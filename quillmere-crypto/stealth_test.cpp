@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "quillmere-crypto/hash.hpp"
 #include "quillmere-crypto/labels.hpp"
@@ -251,6 +253,89 @@ TEST_F(StealthOutput, MemoBytesAreReadAsLossyUtf8AndTrailingNulsDropped) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->memo, expected) << quillmere::types::to_hex(memo);
   }
+}
+
+namespace {
+
+// Equal when both are nothing, or both found the same output.
+::testing::AssertionResult same_scan(const std::optional<ScannedOutput>& a,
+                                     const std::optional<ScannedOutput>& b) {
+  if (a.has_value() != b.has_value())
+    return ::testing::AssertionFailure() << "found " << a.has_value() << " vs " << b.has_value();
+  if (!a) return ::testing::AssertionSuccess();
+  if (a->memo != b->memo || a->value != b->value || !(a->blind == b->blind) ||
+      !(a->key_offset == b->key_offset) || a->commit != b->commit || a->output_pk != b->output_pk)
+    return ::testing::AssertionFailure() << "different outputs for " << quillmere::types::to_hex(a->commit);
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST_F(StealthOutput, ScanningManyAtOnceEqualsScanningEachAlone) {
+  // One pool of every kind of candidate a page may hold; batches are seeded
+  // random draws from it, of sizes around the scanner's internal chunk.
+  std::vector<ScanCandidate> pool;
+  pool.push_back(candidate_of(out()));
+  for (std::uint64_t v : {0ull, 7ull}) {
+    auto own = stealth::create_output(alice_->address(), v, memo_bytes("own"), kChain);
+    ASSERT_TRUE(own.ok());
+    pool.push_back(candidate_of(own->output));
+  }
+  for (std::uint8_t n : {2, 3}) {
+    auto foreign = stealth::create_output(wallet(n).address(), 5, {}, kChain);
+    ASSERT_TRUE(foreign.ok());
+    pool.push_back(candidate_of(foreign->output));
+  }
+  const std::function<void(ScanCandidate&)> tampers[] = {
+      [](ScanCandidate& c) { c.ephemeral_pk.fill(0); },  // the identity
+      [](ScanCandidate& c) { c.ephemeral_pk.fill(0xff); },
+      [](ScanCandidate& c) { c.ephemeral_pk[31] ^= 0x80; },
+      [](ScanCandidate& c) { c.ephemeral_pk[0] ^= 1; },  // negative: not canonical
+      [](ScanCandidate& c) { c.output_pk[3] ^= 1; },
+      [](ScanCandidate& c) { c.view_tag ^= 1; },
+      [](ScanCandidate& c) { c.payload.resize(15); },
+      [](ScanCandidate& c) { c.payload.back() ^= 1; },
+      [](ScanCandidate& c) { c.commit[0] ^= 1; },
+  };
+  for (const auto& tamper : tampers) {
+    ScanCandidate c = candidate_of(out());
+    tamper(c);
+    pool.push_back(c);
+  }
+  std::array<std::uint8_t, randombytes_SEEDBYTES> seed{};
+  for (int i = 0; i < 8; ++i) {
+    ScanCandidate c = candidate_of(out());
+    seed[0] = static_cast<std::uint8_t>(i);
+    randombytes_buf_deterministic(c.ephemeral_pk.data(), 32, seed.data());  // some decode, most do not
+    pool.push_back(c);
+  }
+
+  ViewKey no_spend_point = alice_view();
+  no_spend_point.spend_pk.fill(0xff);
+  const ViewKey keys[] = {alice_view(), wallet(2).view_key(), no_spend_point};
+  std::array<std::uint8_t, randombytes_SEEDBYTES> draw_seed{};
+  draw_seed[0] = 0x5c;
+  std::array<std::size_t, std::size(keys)> found{};
+  for (const std::size_t size : {0, 1, 5, 64, 65, 130}) {
+    std::vector<std::uint8_t> draws(size);
+    ++draw_seed[1];
+    if (size != 0) randombytes_buf_deterministic(draws.data(), draws.size(), draw_seed.data());
+    std::vector<ScanCandidate> batch;
+    for (const std::uint8_t d : draws) batch.push_back(pool[d % pool.size()]);
+    for (std::size_t k = 0; k < std::size(keys); ++k) {
+      std::vector<std::optional<ScannedOutput>> got(batch.size(), ScannedOutput{});
+      stealth::scan_candidates(keys[k], batch, got);
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        EXPECT_TRUE(same_scan(got[i], stealth::scan_candidate(keys[k], batch[i])))
+            << "size " << size << ", at " << i;
+        found[k] += got[i].has_value();
+      }
+    }
+  }
+  // The draws did hold outputs of both wallets; nothing is found without a spend point.
+  EXPECT_GT(found[0], 0u);
+  EXPECT_GT(found[1], 0u);
+  EXPECT_EQ(found[2], 0u);
 }
 
 TEST(CreateOutput, MemoIsCutToSixtyFourBytesAndValueZeroWorks) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_set>
@@ -11,6 +12,10 @@
 namespace quillmere::wallet {
 
 namespace {
+
+// Candidates scanned together: enough to share the batch's costs, few enough
+// that their decoded payloads stay small.
+constexpr std::size_t kScanBatch = 64;
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -96,37 +101,56 @@ Result<std::uint32_t, WalletError> Wallet::ingest_scan_page(std::span<const Scan
   CommitSet added;
   std::vector<HistoryEntry> fresh;
   std::uint32_t found = 0;
-  crypto::ScanCandidate candidate;
-  for (const auto& entry : entries) {
-    if (!decode_entry(entry, candidate)) continue;
-    if (owned_before.count(candidate.commit) != 0 || added.count(candidate.commit) != 0) continue;
-    auto hit = crypto::stealth::scan_candidate(view, candidate);
-    if (!hit) continue;
-
+  auto take = [&](const ScanEntry& entry, const crypto::ScannedOutput& hit) {
     OwnedOutput out;
-    out.commit = hit->commit;
-    out.value = hit->value;
-    out.blind_hex = types::to_hex(hit->blind.to_bytes());
-    out.key_offset_hex = types::to_hex(hit->key_offset.to_bytes());
-    out.memo = hit->memo;
+    out.commit = hit.commit;
+    out.value = hit.value;
+    out.blind_hex = types::to_hex(hit.blind.to_bytes());
+    out.key_offset_hex = types::to_hex(hit.key_offset.to_bytes());
+    out.memo = hit.memo;
     out.height = entry.height;
     out.spent = false;
     out.is_coinbase = entry.coinbase;
     outputs.push_back(std::move(out));
-    added.insert(hit->commit);
+    added.insert(hit.commit);
     found += 1;  // unsigned: wraps at 2^32
 
-    if (!entry.coinbase && spends_own) continue;
+    if (!entry.coinbase && spends_own) return;
     HistoryEntry h;
     h.direction = entry.coinbase ? Direction::Mined : Direction::Received;
-    h.amount = hit->value;
+    h.amount = hit.value;
     h.fee = 0;
-    h.memo = hit->memo;
+    h.memo = hit.memo;
     h.height = entry.height;
-    h.txid = types::to_hex(hit->commit);
+    h.txid = types::to_hex(hit.commit);
     h.timestamp = entry.timestamp;
     fresh.push_back(std::move(h));
+  };
+
+  // Candidates are scanned a batch at a time, which shares the costly part of
+  // scanning among them; the hits are then taken in page order, so the result
+  // is the same as scanning one candidate after the other.
+  std::vector<crypto::ScanCandidate> batch(kScanBatch);
+  std::vector<const ScanEntry*> batch_entries(kScanBatch);
+  std::vector<std::optional<crypto::ScannedOutput>> hits(kScanBatch);
+  std::size_t queued = 0;
+  auto scan_queued = [&] {
+    crypto::stealth::scan_candidates(view, std::span(batch.data(), queued), std::span(hits.data(), queued));
+    for (std::size_t i = 0; i < queued; ++i) {
+      // A repeat of a candidate found earlier in the same batch.
+      if (!hits[i] || added.count(batch[i].commit) != 0) continue;
+      take(*batch_entries[i], *hits[i]);
+    }
+    queued = 0;
+  };
+  for (const auto& entry : entries) {
+    crypto::ScanCandidate& candidate = batch[queued];
+    if (!decode_entry(entry, candidate)) continue;
+    if (owned_before.count(candidate.commit) != 0 || added.count(candidate.commit) != 0) continue;
+    batch_entries[queued] = &entry;
+    if (++queued == kScanBatch) scan_queued();
   }
+  scan_queued();
 
   // Confirmation height and time: the page's latest entry, skipped ones too.
   std::uint64_t confirm_height = page_height;

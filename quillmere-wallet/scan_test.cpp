@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "quillmere-crypto/commit.hpp"
 #include "quillmere-wallet/state_document.hpp"
@@ -151,6 +153,43 @@ TEST_F(ScanTest, RepeatedCandidateOnOnePageIsTakenOnce) {
   EXPECT_EQ(ingest({entry_for(*own_42, 4), entry_for(*own_42, 4)}, {}, 4), 1u);
   EXPECT_EQ(wallet->outputs.size(), 1u);
   EXPECT_EQ(wallet->history.size(), 1u);
+}
+
+TEST_F(ScanTest, LongPageIsTakenInPageOrderAcrossScanBatches) {
+  // Candidates are scanned in batches; hits must still come out as a scan of one
+  // candidate after the other gives them, wherever the batches happen to end.
+  std::vector<Output> own;
+  for (std::uint64_t v = 1; v <= 9; ++v)
+    own.push_back(make_output(mine->address(), v, "o" + std::to_string(v)));
+  const std::size_t own_at[] = {0, 63, 64, 127, 128, 129, 255, 256, 299};
+  std::vector<ScanEntry> page;
+  for (std::size_t i = 0; i < 300; ++i) {
+    ScanEntry e = entry_for(*foreign_300, 9, 100 + i);
+    if (i % 7 == 3) e.ephemeral_pk = std::string(64, '0');  // the identity
+    if (i % 11 == 5) e.commit = "zz";                       // undecodable
+    page.push_back(e);
+  }
+  for (std::size_t k = 0; k < std::size(own_at); ++k) page[own_at[k]] = entry_for(own[k], 9, 100 + own_at[k]);
+  page[65] = page[64];  // a repeat in the same batch
+  page[200] = page[0];  // and one in a later batch
+  page[130] = entry_for(*own_coin, 9, 0, true);
+
+  EXPECT_EQ(ingest(page, {}, 9), 10u);
+  std::vector<std::uint64_t> values, times;
+  for (const auto& o : wallet->outputs) values.push_back(o.value);
+  EXPECT_EQ(values, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 1000, 7, 8, 9}));
+  // All at one height, so the history keeps the order the hits were made in.
+  std::vector<std::string> txids;
+  for (const auto& h : wallet->history) txids.push_back(h.txid);
+  std::vector<std::string> want;
+  for (std::size_t k = 0; k < own.size(); ++k) {
+    if (k == 6) want.push_back(to_hex(own_coin->commit));
+    want.push_back(to_hex(own[k].commit));
+  }
+  EXPECT_EQ(txids, want);
+  ASSERT_EQ(wallet->history.size(), 10u);
+  EXPECT_EQ(wallet->history[6].direction, Direction::Mined);
+  EXPECT_EQ(wallet->history[2].timestamp, 164u);  // the first of the repeated pair
 }
 
 TEST_F(ScanTest, HitsOnAPageThatSpendsOurOutputAreChange) {

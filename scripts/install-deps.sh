@@ -15,6 +15,23 @@ PACKAGES=(
   libqrencode-dev libicu-dev
 )
 
+# `install-deps.sh arm64`: what cross-compiling the library layers for arm64 and
+# running their tests under emulation needs instead (scripts/ci-arm64.sh).
+ARM64_PACKAGES=(
+  g++-aarch64-linux-gnu qemu-user-static
+  libsodium-dev:arm64 libssl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libstdc++6:arm64
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ "${1:-}" = arm64 ]; then
+  PACKAGES=("${ARM64_PACKAGES[@]}")
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $SUDO dpkg --add-architecture arm64
+  fi
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -26,8 +43,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq

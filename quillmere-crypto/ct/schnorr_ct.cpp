@@ -1,5 +1,6 @@
 // Signing: the secret key and the nonce's random part secret, over both bases the
-// wallet signs with (G for inputs and outputs, H for kernels).
+// wallet signs with (G for inputs and outputs, H for kernels; both through their
+// fixed-base tables) and over another point.
 
 #include <array>
 
@@ -11,8 +12,11 @@
 using namespace quillmere::crypto;
 
 QM_CT_CASE(schnorr_sign) {
+  std::array<std::uint8_t, 64> bytes{};
+  bytes[7] = 0x3c;
+  const Point other = Point::from_uniform_bytes(bytes);
   const std::array<std::uint8_t, 5> message = {'q', 'u', 'i', 'l', 'l'};
-  for (const Point* base : {&commit::generator_g(), &commit::generator_h()}) {
+  for (const Point* base : {&commit::generator_g(), &commit::generator_h(), &other}) {
     Scalar x = Scalar::random();
     const Bytes32 X = (x * *base).compress();
     ct::secret(x);

@@ -1,0 +1,193 @@
+#include "quillmere-crypto/group_batch.hpp"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "quillmere-crypto/random.hpp"
+#include "types/bytes.hpp"
+
+using namespace quillmere::crypto;
+using quillmere::types::from_hex_fixed;
+using quillmere::types::to_hex;
+
+namespace {
+
+Bytes32 hex32(const std::string& h) {
+  auto v = from_hex_fixed<32>(h);
+  EXPECT_TRUE(v.has_value()) << h;
+  return v.value_or(Bytes32{});
+}
+
+// RFC 9496, Appendix A: the encodings of 0·B to 15·B.
+const char* const kMultiplesOfBase[16] = {
+    "0000000000000000000000000000000000000000000000000000000000000000",
+    "e2f2ae0a6abc4e71a884a961c500515f58e30b6aa582dd8db6a65945e08d2d76",
+    "6a493210f7499cd17fecb510ae0cea23a110e8d5b901f8acadd3095c73a3b919",
+    "94741f5d5d52755ece4f23f044ee27d5d1ea1e2bd196b462166b16152a9d0259",
+    "da80862773358b466ffadfe0b3293ab3d9fd53c5ea6c955358f568322daf6a57",
+    "e882b131016b52c1d3337080187cf768423efccbb517bb495ab812c4160ff44e",
+    "f64746d3c92b13050ed8d80236a7f0007c3b3f962f5ba793d19a601ebb1df403",
+    "44f53520926ec81fbd5a387845beb7df85a96a24ece18738bdcfa6a7822a176d",
+    "903293d8f2287ebe10e2374dc1a53e0bc887e592699f02d077d5263cdd55601c",
+    "02622ace8f7303a31cafc63f8fc48fdc16e1c8c8d234b2f0d6685282a9076031",
+    "20706fd788b2720a1ed2a5dad4952b01f413bcf0e7564de8cdc816689e2db95f",
+    "bce83f8ba5dd2fa572864c24ba1810f9522bc6004afe95877ac73241cafdab42",
+    "e4549ee16b9aa03099ca208c67adafcafa4c3f3e4e5303de6026e3ca8ff84460",
+    "aa52e000df2e16f55fb1032fc33bc42742dad6bd5a8fc0be0167436c5948501f",
+    "46376b80f409b29dc2b5f6f0c52591990896e5716f41477cd30085ab7f10301e",
+    "e0c418f7c8d9c4cdd7395b93ea124f3ad99021bb681dfc3302a9d99a2e53e64e",
+};
+
+// Encodings the decoder must refuse, one of each kind (RFC 9496, Appendix A):
+// non-canonical, negative, non-square, negative xy, s = -1, and bit 255 set.
+const char* const kInvalidEncodings[] = {
+    "00ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+    "edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+    "0100000000000000000000000000000000000000000000000000000000000000",
+    "26948d35ca62e643e26a83177332e6b6afeb9d08e4268b650f1f5bbd8d81d371",
+    "3eb858e78f5a7254d8c9731174a94f76755fd3941c0ac93735c07ba14579630e",
+    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+    "e2f2ae0a6abc4e71a884a961c500515f58e30b6aa582dd8db6a65945e08d2df6",
+};
+
+// Reproducible pseudo-random bytes: libsodium's seeded generator.
+class Rng {
+ public:
+  explicit Rng(std::uint8_t tag) { seed_[0] = tag; }
+  template <std::size_t N>
+  std::array<std::uint8_t, N> bytes() {
+    std::array<std::uint8_t, N> out;
+    ++seed_[1];
+    if (seed_[1] == 0) ++seed_[2];
+    randombytes_buf_deterministic(out.data(), N, seed_.data());
+    return out;
+  }
+  Scalar scalar() { return Scalar::from_bytes_wide(bytes<64>()); }
+  Point point() { return Point::from_uniform_bytes(bytes<64>()); }
+
+ private:
+  std::array<std::uint8_t, randombytes_SEEDBYTES> seed_{};
+};
+
+// What the batch must equal: each encoding decompressed, multiplied and compressed alone.
+std::optional<Bytes32> one_by_one(const Scalar& s, const Bytes32& encoding) {
+  const auto p = Point::decompress(std::span<const std::uint8_t, 32>(encoding));
+  if (!p) return std::nullopt;
+  return (s * *p).compress();
+}
+
+std::vector<std::optional<Bytes32>> batch(const Scalar& s, const std::vector<Bytes32>& encodings) {
+  std::vector<std::optional<Bytes32>> out(encodings.size(), Bytes32{});
+  mul_compress_batch(s, encodings, out);
+  return out;
+}
+
+// A mixture of everything a page of candidates may hold, shuffled by the seed.
+std::vector<Bytes32> mixed_encodings(Rng& rng, std::size_t n) {
+  std::vector<Bytes32> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    switch (rng.bytes<1>()[0] % 5) {
+      case 0:
+        out.push_back(Bytes32{});  // the identity
+        break;
+      case 1:
+        out.push_back(hex32(kInvalidEncodings[rng.bytes<1>()[0] % std::size(kInvalidEncodings)]));
+        break;
+      case 2:
+        out.push_back(rng.bytes<32>());  // mostly invalid, sometimes a point
+        break;
+      default:
+        out.push_back(rng.point().compress());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(MulCompressBatch, MultiplesOfTheBaseMatchTheRfc) {
+  const std::vector<Bytes32> base = {hex32(kMultiplesOfBase[1])};
+  for (std::uint64_t k = 0; k < 16; ++k) {
+    const auto out = batch(Scalar::from_u64(k), base);
+    ASSERT_TRUE(out[0].has_value());
+    EXPECT_EQ(to_hex(*out[0]), kMultiplesOfBase[k]) << k;
+  }
+  // Every multiple at once: 3·(k·B) = (3k)·B for the first five.
+  std::vector<Bytes32> all;
+  for (const char* h : kMultiplesOfBase) all.push_back(hex32(h));
+  const auto tripled = batch(Scalar::from_u64(3), all);
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(to_hex(tripled[k].value()), kMultiplesOfBase[3 * k]) << k;
+}
+
+TEST(MulCompressBatch, InvalidEncodingsGiveNothingAndSpoilNoOtherResult) {
+  std::vector<Bytes32> encodings;
+  for (const char* h : kInvalidEncodings) {
+    encodings.push_back(hex32(h));
+    encodings.push_back(hex32(kMultiplesOfBase[2]));
+  }
+  const auto out = batch(Scalar::from_u64(5), encodings);
+  for (std::size_t i = 0; i < out.size(); i += 2) {
+    EXPECT_FALSE(out[i].has_value()) << to_hex(encodings[i]);
+    ASSERT_TRUE(out[i + 1].has_value());
+    EXPECT_EQ(to_hex(*out[i + 1]), kMultiplesOfBase[10]);
+  }
+}
+
+TEST(MulCompressBatch, AgreesWithOneByOneAndLibsodiumOnMixedBatches) {
+  ensure_sodium();
+  Rng rng(41);
+  const Scalar minus_one = -Scalar::from_u64(1);
+  // Sizes around the internal chunk of 64, and scalars at the edges.
+  const std::size_t sizes[] = {0, 1, 2, 63, 64, 65, 150};
+  for (std::size_t round = 0; round < std::size(sizes); ++round) {
+    const Scalar scalars[] = {rng.scalar(), Scalar{}, Scalar::from_u64(1), minus_one};
+    const std::vector<Bytes32> encodings = mixed_encodings(rng, sizes[round]);
+    for (const Scalar& s : scalars) {
+      const auto out = batch(s, encodings);
+      ASSERT_EQ(out.size(), encodings.size());
+      for (std::size_t i = 0; i < encodings.size(); ++i) {
+        SCOPED_TRACE(to_hex(encodings[i]));
+        const auto want = one_by_one(s, encodings[i]);
+        ASSERT_EQ(out[i].has_value(), want.has_value());
+        if (!want) continue;
+        EXPECT_EQ(*out[i], *want);
+        Bytes32 sodium{};
+        if (crypto_scalarmult_ristretto255(sodium.data(), s.to_bytes().data(), encodings[i].data()) != 0)
+          sodium.fill(0);  // libsodium reports an identity result as a failure
+        EXPECT_EQ(*out[i], sodium);
+      }
+    }
+  }
+}
+
+TEST(DoubleAndEncodeBatch, EqualsEncodingTheDoubleForEveryRepresentative) {
+  // Arithmetic leaves a point as any of four representatives (P plus a point of
+  // order dividing 4) and with any Z; each must encode as 2P does.
+  using namespace quillmere::crypto::detail;
+  const Fe zero = kFeZero, one = kFeOne, minus_one = fe_neg(kFeOne);
+  const EdwardsPoint torsion[4] = {{zero, one, one, zero},
+                                   {zero, minus_one, one, zero},
+                                   {kSqrtM1, zero, one, zero},
+                                   {fe_neg(kSqrtM1), zero, one, zero}};
+  Rng rng(42);
+  std::vector<EdwardsPoint> points;
+  for (const auto& t : torsion) points.push_back(t);  // 2P is the identity
+  for (int i = 0; i < 40; ++i) {
+    EdwardsPoint p, q;
+    ASSERT_TRUE(ristretto_decode(rng.point().compress().data(), p));
+    ASSERT_TRUE(ristretto_decode(rng.point().compress().data(), q));
+    const EdwardsPoint projective = add(p, q);  // Z no longer 1
+    for (const auto& t : torsion) points.push_back(add(projective, t));
+  }
+  std::vector<Bytes32> out(points.size());
+  double_and_encode_batch(points.data(), out.data(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    Bytes32 want;
+    ristretto_encode(want.data(), dbl_extended(points[i]));
+    EXPECT_EQ(to_hex(out[i]), to_hex(want)) << i;
+  }
+}
