@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QUILM
 
-// One movement: direction glyph, direction and detail line, signed amount.
+// One movement: direction glyph, direction and detail line, signed amount. A long amount is
+// scaled down to fit the row; the detail line is cut to one line.
 RowLayout {
     id: row
     // {glyph, direction, detail, amount, incoming}, as the home screen's model gives it.
@@ -14,13 +15,15 @@ RowLayout {
     Rectangle {
         Layout.topMargin: 8
         Layout.bottomMargin: 8
-        width: 38
-        height: 38
+        Layout.alignment: Qt.AlignVCenter
+        implicitWidth: 38
+        implicitHeight: 38
         radius: 19
         color: Qt.rgba(0.11, 0.09, 0.19, 1)
         Label {
             anchors.centerIn: parent
             text: row.entry.glyph
+            font.pixelSize: Theme.body
             color: "white"
         }
     }
@@ -28,16 +31,21 @@ RowLayout {
     ColumnLayout {
         spacing: 2
         Layout.fillWidth: true
+        // The direction always shows whole; the detail line gives way to the amount.
+        Layout.minimumWidth: direction.implicitWidth
+        Layout.preferredWidth: direction.implicitWidth
         Label {
+            id: direction
             text: row.entry.direction
             color: "white"
-            font.pixelSize: 15
+            font.pixelSize: Theme.subheadline
             font.weight: Font.DemiBold
         }
         Label {
+            objectName: "detail"
             text: row.entry.detail
             color: PaletteColors.muted
-            font.pixelSize: 12
+            font.pixelSize: Theme.caption
             maximumLineCount: 1
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -45,9 +53,16 @@ RowLayout {
     }
 
     Label {
+        objectName: "amount"
         text: row.entry.amount
         color: row.entry.incoming ? PaletteColors.positive : "white"
-        font.pixelSize: 15
+        font.pixelSize: Theme.subheadline
         font.weight: Font.DemiBold
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Theme.smallestAmount
+        horizontalAlignment: Text.AlignRight
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+        Layout.preferredWidth: implicitWidth
     }
 }

@@ -31,7 +31,7 @@ SheetFrame {
             Label {
                 objectName: "hint"
                 text: qsTr("Share this address. Receiving works while this device is off.")
-                font.pointSize: 11
+                font.pixelSize: Theme.footnote
                 color: PaletteColors.muted
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
@@ -40,7 +40,7 @@ SheetFrame {
                 Layout.rightMargin: 20
             }
 
-            Rectangle {
+            Card {
                 objectName: "qrCard"
                 visible: qr.available
                 color: Qt.rgba(0.96, 0.94, 1.0, 1)
@@ -59,8 +59,8 @@ SheetFrame {
                 }
             }
 
-            Rectangle {
-                color: PaletteColors.card
+            Card {
+                objectName: "addressCard"
                 radius: 16
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
@@ -74,22 +74,18 @@ SheetFrame {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
-                    font.family: "monospace"
-                    font.pointSize: 9
+                    font.family: Theme.monospace
+                    font.pixelSize: Theme.caption
                     color: "white"
                     anchors.fill: parent
                     anchors.margins: 16
                 }
             }
 
-            Button {
+            ProminentButton {
                 objectName: "copyButton"
                 text: qsTr("Copy address")
-                highlighted: true
-                palette.button: PaletteColors.accent
-                palette.dark: PaletteColors.accent
-                palette.brightText: "white"
-                palette.buttonText: "white"
+                tint: PaletteColors.accent
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: model.copyAddress()
             }
