@@ -31,9 +31,15 @@ RowLayout {
     ColumnLayout {
         spacing: 2
         Layout.fillWidth: true
-        // The direction always shows whole; the detail line gives way to the amount.
-        Layout.minimumWidth: direction.implicitWidth
-        Layout.preferredWidth: direction.implicitWidth
+        // The direction and a short detail ("pending") always show whole; a longer detail line
+        // gives way to the amount.
+        Layout.minimumWidth: Math.max(direction.implicitWidth, shortDetail.advanceWidth)
+        Layout.preferredWidth: Layout.minimumWidth
+        TextMetrics {
+            id: shortDetail
+            font.pixelSize: Theme.caption
+            text: "pending"
+        }
         Label {
             id: direction
             text: row.entry.direction

@@ -24,6 +24,8 @@ SheetFrame {
     ScrollView {
         anchors.fill: parent
         contentWidth: availableWidth
+        // Content scrolls under the navigation bar's edge, not over it.
+        clip: true
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
         ColumnLayout {

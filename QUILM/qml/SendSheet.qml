@@ -22,6 +22,8 @@ SheetFrame {
     ScrollView {
         anchors.fill: parent
         contentWidth: availableWidth
+        // Content scrolls under the navigation bar's edge, not over it.
+        clip: true
 
         ColumnLayout {
             width: parent.width

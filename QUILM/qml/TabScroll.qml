@@ -8,6 +8,7 @@ ScrollView {
     default property alias content: holder.data
 
     contentWidth: availableWidth
+    clip: true
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
     background: Rectangle { color: PaletteColors.background }
 

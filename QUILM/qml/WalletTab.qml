@@ -159,8 +159,6 @@ Item {
                     font.pixelSize: Theme.footnote
                     // Two long amounts take two lines; an amount itself is never broken.
                     wrapMode: Text.WordWrap
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: Theme.smallestAmount
                     Layout.fillWidth: true
                 }
 
