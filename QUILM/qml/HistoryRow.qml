@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import QUILM
 
 // One movement: direction glyph, direction and detail line, signed amount. A long amount is
-// scaled down to fit the row; the detail line is cut to one line.
+// scaled down to fit the row, never cut; the detail line is cut to one line.
 RowLayout {
     id: row
     // {glyph, direction, detail, amount, incoming}, as the home screen's model gives it.
@@ -58,17 +58,31 @@ RowLayout {
         }
     }
 
+    // Too long for the row at full size, the ticker takes a second line and both are scaled only
+    // as far as two lines need.
     Label {
         objectName: "amount"
         text: row.entry.amount
         color: row.entry.incoming ? PaletteColors.positive : "white"
         font.pixelSize: Theme.subheadline
         font.weight: Font.DemiBold
-        fontSizeMode: Text.HorizontalFit
+        wrapMode: Text.WordWrap
+        fontSizeMode: Text.Fit
         minimumPixelSize: Theme.smallestAmount
         horizontalAlignment: Text.AlignRight
+        verticalAlignment: Text.AlignVCenter
         Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
-        Layout.preferredWidth: implicitWidth
+        Layout.fillHeight: true
+        // The width of one line at full size (a fitted text's own implicit width follows its
+        // fitted size, and would shrink it further).
+        Layout.maximumWidth: Math.ceil(fullWidth.advanceWidth) + 1
+        Layout.preferredWidth: Layout.maximumWidth
+
+        TextMetrics {
+            id: fullWidth
+            font.pixelSize: Theme.subheadline
+            font.weight: Font.DemiBold
+            text: row.entry.amount
+        }
     }
 }

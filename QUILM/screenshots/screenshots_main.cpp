@@ -122,11 +122,27 @@ class Driver {
   QStringList disabledChecks_;
 };
 
+bool onOverlay(const QQuickItem* item) {
+  for (const QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+    if (p->inherits("QQuickOverlay")) return true;
+  }
+  return false;
+}
+
 QQuickItem* Driver::item(const char* name) const {
-  // The sheet's content lives on the overlay, outside the screen's own tree; search both.
-  auto* found = window_->findChild<QQuickItem*>(QString::fromLatin1(name));
-  if (!found) found = window_->contentItem()->findChild<QQuickItem*>(QString::fromLatin1(name));
-  return found;
+  // Names repeat between a screen and its sheet ("sendButton"): what is on top wins, then what
+  // is visible.
+  const QList<QQuickItem*> all = window_->findChildren<QQuickItem*>(QString::fromLatin1(name));
+  QQuickItem* best = nullptr;
+  int bestRank = -1;
+  for (QQuickItem* candidate : all) {
+    const int rank = (candidate->isVisible() ? 1 : 0) + (onOverlay(candidate) ? 2 : 0);
+    if (rank > bestRank) {
+      best = candidate;
+      bestRank = rank;
+    }
+  }
+  return best;
 }
 
 // Lets background tasks end and their results, the layout and the drawing catch up.
@@ -156,8 +172,7 @@ QList<QQuickItem*> Driver::scrollables() const {
   QList<QQuickItem*> inOverlay;
   bool sheetOpen = false;
   for (QQuickItem* it : check_->drawnItems()) {
-    bool overlay = false;
-    for (QQuickItem* p = it->parentItem(); p; p = p->parentItem()) overlay = overlay || p->inherits("QQuickOverlay");
+    const bool overlay = onOverlay(it);
     sheetOpen = sheetOpen || overlay;
     if (!it->inherits("QQuickFlickable")) continue;
     if (it->property("contentHeight").toDouble() <= it->height() + 1) continue;
@@ -366,6 +381,9 @@ void Driver::sendErrors() {
     settle();
     click("sendButton");
     settle();
+    if (home->sheet() || home->errText() != QString::fromStdString(MobileError::Failed(r.error).localizedDescription())) {
+      fault(QLatin1String(r.slug), QStringLiteral("the refused send does not show its error"));
+    }
     snap(QStringLiteral("send-refused-%1").arg(QLatin1String(r.slug)), "err");
   }
   wallet_->edit([](auto& s) { s.sendError.reset(); });
@@ -379,6 +397,7 @@ void Driver::secrets() {
   home->setSheet(Sheet::seed);
   snap(QStringLiteral("recovery-phrase-gated"));
   click("showButton");
+  if (!item("grid") || !item("grid")->isVisible()) fault(QStringLiteral("secrets"), QStringLiteral("Show leaves the words hidden"));
   snap(QStringLiteral("recovery-phrase-shown"));
   home->setSheet(std::nullopt);
   settle();
