@@ -12,7 +12,8 @@ ScrollView {
     property ContentViewModel root
     readonly property alias model: backup
 
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // The indicator shows whenever there is more to scroll to.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
     contentWidth: availableWidth
 
     BackupViewModel {

@@ -11,7 +11,8 @@ ScrollView {
     property ContentViewModel root
     readonly property alias model: onboard
 
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // The indicator shows whenever there is more to scroll to.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
     contentWidth: availableWidth
 
     OnboardViewModel {

@@ -26,7 +26,8 @@ SheetFrame {
         contentWidth: availableWidth
         // Content scrolls under the navigation bar's edge, not over it.
         clip: true
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        // The indicator shows whenever there is more to scroll to.
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
         ColumnLayout {
             width: parent.width

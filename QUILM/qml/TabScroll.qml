@@ -9,7 +9,8 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // The indicator shows whenever there is more to scroll to.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
     background: Rectangle { color: PaletteColors.background }
 
     Item {
