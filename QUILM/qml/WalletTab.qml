@@ -138,6 +138,8 @@ Item {
                         minimumPixelSize: Theme.smallestAmount
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
+                        // As high as the scaled text, so that no gap opens under a long total.
+                        Layout.preferredHeight: contentHeight
                         Layout.alignment: Qt.AlignBaseline
                     }
                     Label {

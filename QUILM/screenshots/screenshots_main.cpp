@@ -446,7 +446,8 @@ bool Driver::run() {
 
 int main(int argc, char* argv[]) {
   using namespace quillmere::app::screens;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen whatever the desktop: the pictures must not depend on it.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir scratch;
   // The device key of the wallets made here stays in the scratch folder too.
   qputenv("QUILLMERE_KEYSTORE_DIR", scratch.filePath(QStringLiteral("keystore")).toUtf8());
