@@ -26,12 +26,12 @@ Button {
         color: control.enabled ? control.tint : Theme.disabledLabel
     }
 
-    background: Rectangle {
+    background: ContinuousRect {
         implicitWidth: Theme.touchTarget
         implicitHeight: Theme.touchTarget
         radius: Theme.controlRadius
         color: control.down ? Theme.faded(control.tint, 0.16) : "transparent"
-        border.width: 1.5
-        border.color: control.enabled ? control.tint : Theme.faded(control.tint, Theme.disabledFill)
+        borderWidth: 1.5
+        borderColor: control.enabled ? control.tint : Theme.faded(control.tint, Theme.disabledFill)
     }
 }

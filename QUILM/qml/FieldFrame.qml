@@ -3,7 +3,7 @@ import QUILM
 
 // The rounded-border text field's frame: a visible outline with rounded corners around a dark
 // fill; the outline takes the highlight while the field has focus.
-Rectangle {
+ContinuousRect {
     property bool focused: false
     property bool enabledState: true
 
@@ -11,7 +11,7 @@ Rectangle {
     implicitHeight: Theme.touchTarget
     radius: Theme.fieldRadius
     color: PaletteColors.card
-    border.width: focused ? 1.5 : 1
-    border.color: !enabledState ? Theme.faded(Theme.fieldBorder, 0.1)
-                : focused ? PaletteColors.highlight : Theme.fieldBorder
+    borderWidth: focused ? 1.5 : 1
+    borderColor: !enabledState ? Theme.faded(Theme.fieldBorder, 0.1)
+               : focused ? PaletteColors.highlight : Theme.fieldBorder
 }

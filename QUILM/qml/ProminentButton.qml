@@ -26,7 +26,7 @@ Button {
         color: control.enabled ? "white" : Theme.disabledLabel
     }
 
-    background: Rectangle {
+    background: ContinuousRect {
         implicitWidth: Theme.touchTarget
         implicitHeight: Theme.touchTarget
         radius: Theme.controlRadius

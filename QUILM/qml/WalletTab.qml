@@ -70,8 +70,8 @@ Item {
             implicitHeight: balance.implicitHeight + 32
             radius: 22
             color: Qt.rgba(0.08, 0.06, 0.13, 0.94)
-            border.width: 1
-            border.color: Qt.rgba(0.69, 0.32, 0.87, 0.2)
+            borderWidth: 1
+            borderColor: Qt.rgba(0.69, 0.32, 0.87, 0.2)
 
             FontMetrics {
                 id: captionMetrics
