@@ -14,6 +14,8 @@ namespace {
 constexpr double slack = 0.5;
 // A pixel differs clearly when one of its channels moves by more than this.
 constexpr int clearDifference = 40;
+// How many clearly different pixels make a disabled control look different from its enabled form.
+constexpr qint64 minimumChange = 60;
 
 bool inherits(const QObject* object, const char* className) { return object->inherits(className); }
 
@@ -180,12 +182,15 @@ QStringList ScreenCheck::disabledFaults(QStringList* checked) const {
     const QImage enabled = window_.grabWindow();
     item->setEnabled(false);
     const double share = differingShare(disabled, enabled, rect);
-    const QString line = QStringLiteral("%1: %2% of its pixels differ from its enabled form")
+    const auto pixels = static_cast<qint64>(share * rect.width() * rect.height() + 0.5);
+    const QString line = QStringLiteral("%1: %2 pixels (%3%) differ from its enabled form")
                              .arg(describe(item))
+                             .arg(pixels)
                              .arg(share * 100, 0, 'f', 1);
     if (checked) *checked << line;
-    // A dimmed label alone changes a few percent of a wide button; nothing at all is the fault.
-    if (share < 0.01) faults << line + QStringLiteral(": looks enabled");
+    // A dimmed label alone changes only the few pixels of its letters on a wide borderless
+    // button; a handful is noise, a word's worth is a visible change.
+    if (pixels < minimumChange) faults << line + QStringLiteral(": looks enabled");
   }
   return faults;
 }
