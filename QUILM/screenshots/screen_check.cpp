@@ -146,7 +146,9 @@ QStringList ScreenCheck::layoutFaults() const {
     // A text wider than its box spills over what is beside it, or is cut by a clip. Elided texts
     // are cut on purpose, with the ellipsis showing it.
     const bool measured = inherits(item, "QQuickText") || inherits(item, "QQuickTextEdit");
-    if (measured && !item->property("text").toString().isEmpty() && item->property("elide").toInt() == 0) {
+    const QVariant elide = item->property("elide");  // a TextEdit has none: it never elides
+    const bool elided = elide.isValid() && elide.toInt() != Qt::ElideNone;
+    if (measured && !elided && !item->property("text").toString().isEmpty()) {
       const double contentWidth = item->property("contentWidth").toDouble();
       if (contentWidth > item->width() + slack) {
         faults << QStringLiteral("%1 is %2 wide in a box of %3")

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -441,6 +442,53 @@ bool Driver::run() {
   return faults_.isEmpty();
 }
 
+// The check itself, on a scene with one of each fault planted: a check that stopped seeing one
+// would pass every screen.
+QStringList checkTheCheck(QQmlEngine& engine) {
+  static const char* const planted = R"(
+import QtQuick
+import QtQuick.Controls
+import QUILM
+Item {
+    Card {
+        x: 10; y: 10; width: 100; height: 60
+        Label { text: "184,467,440,737.09551615 QUILM"; font.pixelSize: Theme.body }
+    }
+    Button {
+        objectName: "lookalike"; x: 10; y: 100; width: 100; height: 50; enabled: false
+        background: Rectangle { color: "purple" }
+        contentItem: Text { text: "Send"; color: "white"; font.pixelSize: Theme.body }
+    }
+    PlainButton { objectName: "small"; x: 150; y: 100; height: 30; text: "Go" }
+    Label { x: 200; y: 10; text: "odd"; font.pixelSize: 14 }
+    Label { x: 250; y: 160; text: "past the edge"; font.pixelSize: Theme.body }
+    Label { x: 10; y: 170; width: 40; text: "cut digits 123456"; font.pixelSize: Theme.body; clip: true }
+})";
+  QQuickWindow window;
+  window.resize(320, 200);
+  QQmlComponent component(&engine);
+  component.setData(planted, QUrl(QStringLiteral("qrc:/QUILM/planted.qml")));
+  std::unique_ptr<QObject> root(component.create());
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  if (!item) return {QStringLiteral("the planted scene does not load: ") + component.errorString()};
+  item->setParentItem(window.contentItem());
+  window.show();
+  QCoreApplication::processEvents();
+
+  const QList<int> sizes{11, 12, 13, 15, 17, 20, 22, 34};
+  ScreenCheck check(window, sizes);
+  const QString found = (check.layoutFaults() + check.disabledFaults(nullptr)).join(QLatin1Char('\n'));
+  const char* const expected[] = {
+      "reaches outside its card", "\"lookalike\"", "\"small\" [Go] has a touch target",
+      "[odd] uses a text size outside the table", "[past the edge]", "[cut digits 123456] is",
+  };
+  QStringList missed;
+  for (const char* e : expected) {
+    if (!found.contains(QLatin1String(e))) missed << QStringLiteral("the check misses a planted fault: %1").arg(QLatin1String(e));
+  }
+  return missed;
+}
+
 }  // namespace
 }  // namespace quillmere::app::screens
 
@@ -465,6 +513,14 @@ int main(int argc, char* argv[]) {
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   bool passed = true;
+  {
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    for (const QString& f : checkTheCheck(engine)) {
+      std::printf("FAULT %s\n", qPrintable(f));
+      passed = false;
+    }
+  }
   int pictures = 0;
   for (const QSize size : {QSize(320, 568), QSize(390, 844)}) {
     const QString label = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
