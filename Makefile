@@ -1,4 +1,5 @@
 # The two commands: `make run` and `make test`. Both install what is missing first.
+# `make screenshots` draws every screen of the app into build/screenshots.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -6,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DQM_WERROR=ON
 endif
 
-.PHONY: all deps configure build test bench run clean
+.PHONY: all deps configure build test bench run screenshots clean
 
 all: build
 
@@ -25,6 +26,10 @@ test: build
 
 bench: build
 	$(BUILD)/bench/quillmere_bench $(BENCH_ARGS)
+
+# The app offscreen through each screen and state, as PNG files at 320x568 and 390x844 points.
+screenshots: build
+	$(BUILD)/QUILM/quilm_screenshots $(abspath $(BUILD))/screenshots
 
 run: build
 	@bash scripts/run.sh $(BUILD)

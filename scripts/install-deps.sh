@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qttest
   qml6-module-qtqml-workerscript qml6-module-qtquick-templates
-  libqrencode-dev libicu-dev
+  libqrencode-dev libicu-dev fonts-dejavu-core fonts-roboto-unhinted
 )
 
 # `install-deps.sh arm64`: what cross-compiling the library layers for arm64 and

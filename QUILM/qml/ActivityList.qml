@@ -4,14 +4,12 @@ import QtQuick.Layouts
 import QUILM
 
 // The movements, one row each in the order given, or the empty note; on its card.
-Rectangle {
+Card {
     id: list
     // Rows as the home screen's model gives them (`history` or `recent`).
     property var rows: []
 
     implicitHeight: column.implicitHeight + 28
-    radius: 18
-    color: PaletteColors.card
 
     ColumnLayout {
         id: column
@@ -23,6 +21,7 @@ Rectangle {
             visible: list.rows.length === 0
             text: qsTr("No movements yet.")
             color: PaletteColors.muted
+            font.pixelSize: Theme.body
             padding: 16
             Layout.alignment: Qt.AlignHCenter
         }

@@ -11,12 +11,12 @@ ColumnLayout {
     spacing: 12
 
     Item { Layout.preferredHeight: 8 }
-    Label { text: qsTr("Activity"); color: PaletteColors.muted; font.pixelSize: 12; Layout.leftMargin: 20 }
-    Label { text: qsTr("Movements"); color: "white"; font.pixelSize: 34; font.bold: true; Layout.leftMargin: 20 }
+    Label { text: qsTr("Activity"); color: PaletteColors.muted; font.pixelSize: Theme.caption; Layout.leftMargin: 20 }
+    Label { text: qsTr("Movements"); color: "white"; font.pixelSize: Theme.largeTitle; font.bold: true; Layout.leftMargin: 20 }
     Label {
         text: qsTr("Heights come from the node this phone trusts.")
         color: PaletteColors.muted
-        font.pixelSize: 13
+        font.pixelSize: Theme.footnote
         wrapMode: Text.Wrap
         Layout.fillWidth: true
         Layout.leftMargin: 20

@@ -12,7 +12,8 @@ ScrollView {
     property ContentViewModel root
     readonly property alias model: backup
 
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // The indicator shows whenever there is more to scroll to.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
     contentWidth: availableWidth
 
     BackupViewModel {
@@ -29,7 +30,7 @@ ScrollView {
 
         Label {
             text: qsTr("Write these 24 words down.")
-            font.pixelSize: 22
+            font.pixelSize: Theme.title2
             font.bold: true
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -38,7 +39,7 @@ ScrollView {
         }
         Label {
             text: qsTr("Paper first. A password manager is next-best. Not a photo, not chat. Anyone with these words can spend.")
-            font.pixelSize: 17
+            font.pixelSize: Theme.body
             color: PaletteColors.muted
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -52,7 +53,7 @@ ScrollView {
             Layout.leftMargin: 24
             Layout.rightMargin: 24
         }
-        Button {
+        BorderedButton {
             objectName: "copyButton"
             text: qsTr("Copy all 24 words")
             Layout.leftMargin: 24
@@ -62,7 +63,7 @@ ScrollView {
             objectName: "copiedNote"
             visible: backup.copied
             text: qsTr("Copied. Clear the clipboard when you have stored them.")
-            font.pixelSize: 13
+            font.pixelSize: Theme.footnote
             color: PaletteColors.positive
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -71,11 +72,14 @@ ScrollView {
         }
         Label {
             text: qsTr("Type word 4 and word 18.")
-            font.pixelSize: 17
+            font.pixelSize: Theme.body
             color: PaletteColors.muted
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
             Layout.leftMargin: 24
+            Layout.rightMargin: 24
         }
-        TextField {
+        RoundedField {
             objectName: "wordAField"
             placeholderText: qsTr("Word 4")
             text: backup.a
@@ -84,7 +88,7 @@ ScrollView {
             Layout.leftMargin: 24
             Layout.rightMargin: 24
         }
-        TextField {
+        RoundedField {
             objectName: "wordBField"
             placeholderText: qsTr("Word 18")
             text: backup.b
@@ -93,15 +97,11 @@ ScrollView {
             Layout.leftMargin: 24
             Layout.rightMargin: 24
         }
-        Button {
+        ProminentButton {
             objectName: "doneButton"
             text: qsTr("I have the words")
-            highlighted: true
+            tint: PaletteColors.accent
             enabled: backup.canContinue
-            palette.button: PaletteColors.accent
-            palette.dark: PaletteColors.accent
-            palette.brightText: "white"
-            palette.buttonText: "white"
             Layout.leftMargin: 24
             onClicked: backup.done()
         }
@@ -109,7 +109,8 @@ ScrollView {
             objectName: "errorText"
             visible: screen.root !== null && screen.root.hasErr
             text: screen.root ? screen.root.err : ""
-            color: "red"
+            font.pixelSize: Theme.body
+            color: Theme.red
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Layout.leftMargin: 24

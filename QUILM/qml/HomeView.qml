@@ -37,19 +37,43 @@ Item {
         id: tabBar
         objectName: "tabBar"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        background: Rectangle { color: PaletteColors.card }
+        background: Rectangle {
+            color: Theme.tabBar
+            Rectangle { width: parent.width; height: 1; color: Theme.separator }
+        }
         onCurrentIndexChanged: if (homeModel.tab !== currentIndex) homeModel.tab = currentIndex
 
         Repeater {
-            model: [qsTr("Wallet"), qsTr("Activity"), qsTr("Settings")]
+            model: [
+                { title: qsTr("Wallet"), symbol: "wallet.pass" },
+                { title: qsTr("Activity"), symbol: "list.bullet" },
+                { title: qsTr("Settings"), symbol: "gearshape" },
+            ]
             TabButton {
-                required property string modelData
+                id: tabItem
+                required property var modelData
                 required property int index
-                text: modelData
-                contentItem: Label {
-                    text: parent.text
-                    horizontalAlignment: Text.AlignHCenter
-                    color: tabBar.currentIndex === parent.index ? PaletteColors.highlight : PaletteColors.muted
+                objectName: "tab_" + modelData.symbol
+                text: modelData.title
+                implicitHeight: Theme.touchTarget + 8
+                readonly property color itemColor: tabBar.currentIndex === index ? PaletteColors.highlight
+                                                                                 : PaletteColors.muted
+                contentItem: Column {
+                    spacing: 2
+                    topPadding: 5
+                    Symbol {
+                        name: tabItem.modelData.symbol
+                        color: tabItem.itemColor
+                        size: 24
+                        anchors.horizontalCenter: parent.horizontalCenter
+                    }
+                    Label {
+                        text: tabItem.text
+                        font.pixelSize: Theme.tabItem
+                        font.weight: Font.Medium
+                        color: tabItem.itemColor
+                        anchors.horizontalCenter: parent.horizontalCenter
+                    }
                 }
                 background: Item {}
             }

@@ -9,7 +9,24 @@ RowLayout {
     property string value
 
     Layout.fillWidth: true
-    Label { text: parent.label; color: PaletteColors.muted; font.pixelSize: 13 }
+    spacing: 8
+    Label {
+        text: parent.label
+        color: PaletteColors.muted
+        font.pixelSize: Theme.footnote
+        Layout.minimumWidth: implicitWidth
+    }
     Item { Layout.fillWidth: true }
-    Label { objectName: "value"; text: parent.value; color: "white"; font.pixelSize: 13 }
+    Label {
+        objectName: "value"
+        text: parent.value
+        color: "white"
+        font.pixelSize: Theme.footnote
+        // A value wider than what is left is scaled down, never cut.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Theme.smallestAmount
+        horizontalAlignment: Text.AlignRight
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+    }
 }

@@ -11,7 +11,8 @@ ScrollView {
     property ContentViewModel root
     readonly property alias model: onboard
 
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // The indicator shows whenever there is more to scroll to.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
     contentWidth: availableWidth
 
     OnboardViewModel {
@@ -28,7 +29,7 @@ ScrollView {
 
         Label {
             text: qsTr("DUROZAVARODAD")
-            font.pixelSize: 12
+            font.pixelSize: Theme.caption
             font.weight: Font.DemiBold
             font.letterSpacing: 3
             color: PaletteColors.highlight
@@ -36,13 +37,13 @@ ScrollView {
         }
         Label {
             text: qsTr("Wallet")
-            font.pixelSize: 34
+            font.pixelSize: Theme.largeTitle
             font.bold: true
             Layout.leftMargin: 24
         }
         Label {
             text: qsTr("Money that refuses to snitch.")
-            font.pixelSize: 17
+            font.pixelSize: Theme.body
             color: PaletteColors.muted
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -51,45 +52,39 @@ ScrollView {
         }
         Label {
             text: onboard.privacyWarning()
-            font.pixelSize: 13
+            font.pixelSize: Theme.footnote
             color: PaletteColors.muted
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 24
         }
-        Button {
+        ProminentButton {
             objectName: "createButton"
             text: qsTr("Create a wallet")
-            highlighted: true
-            palette.button: PaletteColors.accent
-            palette.dark: PaletteColors.accent
-            palette.brightText: "white"
-            palette.buttonText: "white"
+            tint: PaletteColors.accent
             Layout.leftMargin: 24
             onClicked: onboard.create()
         }
-        Button {
+        PlainButton {
             objectName: "restoreToggle"
             text: qsTr("I have 24 words")
-            flat: true
-            palette.buttonText: PaletteColors.muted
-            palette.windowText: PaletteColors.muted
-            Layout.leftMargin: 24
+            tint: PaletteColors.muted
+            // The label, not the touch area, lines up with the texts above.
+            Layout.leftMargin: 24 - leftPadding
             onClicked: onboard.toggleRestore()
         }
-        TextArea {
+        RoundedArea {
             objectName: "wordsField"
             visible: onboard.showRestore
             placeholderText: qsTr("Recovery phrase")
             text: onboard.words
             onTextChanged: onboard.words = text
-            wrapMode: TextEdit.Wrap
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 24
         }
-        TextField {
+        RoundedField {
             objectName: "heightField"
             visible: onboard.showRestore
             placeholderText: qsTr("Birth height (0 if unsure)")
@@ -102,22 +97,18 @@ ScrollView {
         Label {
             visible: onboard.showRestore
             text: qsTr("Too high silently misses coins. Too low only costs time.")
-            font.pixelSize: 12
+            font.pixelSize: Theme.caption
             color: PaletteColors.muted
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 24
         }
-        Button {
+        ProminentButton {
             objectName: "restoreButton"
             visible: onboard.showRestore
             text: qsTr("Restore")
-            highlighted: true
-            palette.button: PaletteColors.accent
-            palette.dark: PaletteColors.accent
-            palette.brightText: "white"
-            palette.buttonText: "white"
+            tint: PaletteColors.accent
             Layout.leftMargin: 24
             onClicked: onboard.submitRestore()
         }
@@ -125,7 +116,8 @@ ScrollView {
             objectName: "errorText"
             visible: screen.root !== null && screen.root.hasErr
             text: screen.root ? screen.root.err : ""
-            color: "red"
+            font.pixelSize: Theme.body
+            color: Theme.red
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Layout.leftMargin: 24

@@ -20,7 +20,10 @@ SheetFrame {
     ScrollView {
         anchors.fill: parent
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        // Content scrolls under the navigation bar's edge, not over it.
+        clip: true
+        // The indicator shows whenever there is more to scroll to.
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
         ColumnLayout {
             width: parent.width
@@ -31,7 +34,7 @@ SheetFrame {
             Label {
                 objectName: "hint"
                 text: qsTr("Share this address. Receiving works while this device is off.")
-                font.pointSize: 11
+                font.pixelSize: Theme.footnote
                 color: PaletteColors.muted
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
@@ -40,7 +43,7 @@ SheetFrame {
                 Layout.rightMargin: 20
             }
 
-            Rectangle {
+            Card {
                 objectName: "qrCard"
                 visible: qr.available
                 color: Qt.rgba(0.96, 0.94, 1.0, 1)
@@ -59,8 +62,8 @@ SheetFrame {
                 }
             }
 
-            Rectangle {
-                color: PaletteColors.card
+            Card {
+                objectName: "addressCard"
                 radius: 16
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
@@ -74,22 +77,18 @@ SheetFrame {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
-                    font.family: "monospace"
-                    font.pointSize: 9
+                    font.family: Theme.monospace
+                    font.pixelSize: Theme.caption
                     color: "white"
                     anchors.fill: parent
                     anchors.margins: 16
                 }
             }
 
-            Button {
+            ProminentButton {
                 objectName: "copyButton"
                 text: qsTr("Copy address")
-                highlighted: true
-                palette.button: PaletteColors.accent
-                palette.dark: PaletteColors.accent
-                palette.brightText: "white"
-                palette.buttonText: "white"
+                tint: PaletteColors.accent
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: model.copyAddress()
             }

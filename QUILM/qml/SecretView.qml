@@ -24,7 +24,10 @@ SheetFrame {
     ScrollView {
         anchors.fill: parent
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        // Content scrolls under the navigation bar's edge, not over it.
+        clip: true
+        // The indicator shows whenever there is more to scroll to.
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
         ColumnLayout {
             width: parent.width
@@ -35,7 +38,7 @@ SheetFrame {
             Label {
                 objectName: "warn"
                 text: view.warn
-                font.pointSize: 11
+                font.pixelSize: Theme.footnote
                 color: PaletteColors.muted
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -59,10 +62,9 @@ SheetFrame {
                 Layout.rightMargin: 20
             }
 
-            Rectangle {
+            Card {
                 objectName: "plainCard"
                 visible: model.show && !model.loading && !model.showsGrid
-                color: PaletteColors.card
                 radius: 16
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
@@ -76,22 +78,19 @@ SheetFrame {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
-                    font.family: "monospace"
+                    font.family: Theme.monospace
+                    font.pixelSize: Theme.body
                     color: "white"
                     anchors.fill: parent
                     anchors.margins: 16
                 }
             }
 
-            Button {
+            ProminentButton {
                 objectName: "copyButton"
                 visible: model.show && !model.loading
                 text: model.showsGrid ? qsTr("Copy all 24 words") : qsTr("Copy")
-                highlighted: true
-                palette.button: PaletteColors.accent
-                palette.dark: PaletteColors.accent
-                palette.brightText: "white"
-                palette.buttonText: "white"
+                tint: PaletteColors.accent
                 Layout.leftMargin: 20
                 onClicked: model.copyValue()
             }
@@ -100,7 +99,7 @@ SheetFrame {
                 objectName: "copiedNote"
                 visible: model.show && !model.loading && model.copied
                 text: qsTr("Copied. Clear the clipboard when you have stored them.")
-                font.pointSize: 11
+                font.pixelSize: Theme.footnote
                 color: PaletteColors.positive
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -108,15 +107,11 @@ SheetFrame {
                 Layout.rightMargin: 20
             }
 
-            Button {
+            ProminentButton {
                 objectName: "showButton"
                 visible: !model.show
                 text: qsTr("Show")
-                highlighted: true
-                palette.button: PaletteColors.accent
-                palette.dark: PaletteColors.accent
-                palette.brightText: "white"
-                palette.buttonText: "white"
+                tint: PaletteColors.accent
                 Layout.leftMargin: 20
                 onClicked: model.reveal()
             }

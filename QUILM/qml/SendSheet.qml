@@ -22,29 +22,39 @@ SheetFrame {
     ScrollView {
         anchors.fill: parent
         contentWidth: availableWidth
+        // Content scrolls under the navigation bar's edge, not over it.
+        clip: true
 
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: 0
 
-            Pane {
+            // First section: the warning and the three fields.
+            Card {
+                objectName: "formSection"
+                radius: 12
                 Layout.fillWidth: true
                 Layout.margins: 16
-                background: Rectangle { color: PaletteColors.card; radius: 10 }
+                Layout.bottomMargin: 0
+                implicitHeight: fields.implicitHeight + 16
 
                 ColumnLayout {
-                    anchors.fill: parent
-                    spacing: 12
+                    id: fields
+                    anchors { left: parent.left; right: parent.right; top: parent.top }
+                    anchors { leftMargin: 16; rightMargin: 16; topMargin: 12 }
+                    spacing: 0
 
                     Label {
                         objectName: "warning"
                         text: qsTr("Wrong address = gone forever. Fee 0.001 QUILM, burned while blocks still pay a subsidy.")
-                        font.pointSize: 11
+                        font.pixelSize: Theme.footnote
                         color: PaletteColors.muted
                         wrapMode: Text.Wrap
+                        bottomPadding: 10
                         Layout.fillWidth: true
                     }
-                    TextField {
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.separator }
+                    FormField {
                         objectName: "toField"
                         placeholderText: qsTr("qm1…")
                         text: sheet.home ? sheet.home.to : ""
@@ -52,7 +62,7 @@ SheetFrame {
                         Layout.fillWidth: true
                         onTextEdited: if (sheet.home) sheet.home.to = text
                     }
-                    TextField {
+                    FormField {
                         objectName: "amtField"
                         placeholderText: qsTr("Amount")
                         text: sheet.home ? sheet.home.amt : ""
@@ -60,28 +70,35 @@ SheetFrame {
                         Layout.fillWidth: true
                         onTextEdited: if (sheet.home) sheet.home.amt = text
                     }
-                    TextField {
+                    FormField {
                         objectName: "memoField"
                         placeholderText: qsTr("Memo (optional)")
                         text: sheet.home ? sheet.home.memo : ""
+                        lastRow: true
                         Layout.fillWidth: true
                         onTextEdited: if (sheet.home) sheet.home.memo = text
                     }
                 }
             }
 
-            Pane {
+            // Second section: the Send button, a plain tinted title as a form's buttons have.
+            Card {
+                objectName: "sendSection"
+                radius: 12
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                background: Rectangle { color: PaletteColors.card; radius: 10 }
+                Layout.margins: 16
+                Layout.topMargin: 24
+                implicitHeight: sendButton.implicitHeight
 
-                Button {
+                PlainButton {
+                    id: sendButton
                     objectName: "sendButton"
                     text: qsTr("Send")
-                    flat: true
+                    tint: sheet.tint
                     enabled: model.canSend
-                    anchors.left: parent.left
+                    alignment: Qt.AlignLeft
+                    leftPadding: 16
+                    anchors { left: parent.left; right: parent.right }
                     onClicked: model.performSend()
                 }
             }

@@ -9,21 +9,28 @@ AbstractButton {
     property string title
     property string subtitle
 
-    implicitHeight: label.implicitHeight + 28
+    implicitHeight: Math.max(Theme.touchTarget, label.implicitHeight + 28)
     contentItem: Item {}
-    background: Rectangle {
+    background: Card {
         radius: 14
-        color: PaletteColors.card
+        opacity: row.down ? 0.7 : 1
         ColumnLayout {
             id: label
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 14 }
             spacing: 3
-            Label { text: row.title; color: "white"; font.pixelSize: 17; font.weight: Font.DemiBold }
+            Label {
+                text: row.title
+                color: "white"
+                font.pixelSize: Theme.body
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
             Label {
                 objectName: "subtitle"
                 text: row.subtitle
                 color: PaletteColors.muted
-                font.pixelSize: 12
+                font.pixelSize: Theme.caption
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true

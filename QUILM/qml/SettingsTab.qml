@@ -12,14 +12,14 @@ ColumnLayout {
 
     component Caption: Label {
         color: PaletteColors.muted
-        font.pixelSize: 12
+        font.pixelSize: Theme.caption
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
 
     Item { Layout.preferredHeight: 10 }
     Caption { text: qsTr("Settings"); Layout.leftMargin: 20 }
-    Label { text: qsTr("Wallet"); color: "white"; font.pixelSize: 34; font.bold: true; Layout.leftMargin: 20 }
+    Label { text: qsTr("Wallet"); color: "white"; font.pixelSize: Theme.largeTitle; font.bold: true; Layout.leftMargin: 20 }
 
     SettingsRow {
         objectName: "seedRow"
@@ -50,7 +50,7 @@ ColumnLayout {
     }
 
     Caption { text: qsTr("Trusted node"); Layout.topMargin: 8; Layout.leftMargin: 20 }
-    TextField {
+    RoundedField {
         objectName: "nodeField"
         placeholderText: qsTr("node")
         text: tab.home.node
@@ -65,24 +65,25 @@ ColumnLayout {
     Caption {
         objectName: "privacyWarning"
         text: tab.home.privacyWarning
-        font.pixelSize: 11
+        font.pixelSize: Theme.caption2
         Layout.topMargin: 8
         Layout.bottomMargin: 8
         Layout.leftMargin: 20
         Layout.rightMargin: 20
     }
-    Button {
+    PlainButton {
         objectName: "removeButton"
         text: qsTr("Remove wallet from this phone")
-        // The destructive role: a red title, no fill.
-        contentItem: Label { text: parent.text; color: "red" }
-        background: Item {}
-        Layout.leftMargin: 20
+        destructive: true
+        alignment: Qt.AlignLeft
+        // The title, not the touch area, lines up with the texts above.
+        Layout.leftMargin: 20 - leftPadding
+        Layout.maximumWidth: tab.width - 40 + 2 * leftPadding
         onClicked: tab.home.removeWallet()
     }
     Caption {
         text: qsTr("0.7.0 · protocol v8 · not 100% anonymous")
-        font.pixelSize: 11
+        font.pixelSize: Theme.caption2
         Layout.topMargin: 12
         Layout.leftMargin: 20
         Layout.bottomMargin: 20

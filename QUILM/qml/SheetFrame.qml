@@ -1,14 +1,16 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QUILM
 
-// What every sheet of the home screen sits in: a title bar with "Close" at the leading edge and
-// the sheet's content below.
+// What every sheet of the home screen sits in: a navigation bar with its title centred and the
+// cancellation item "Close" as plain tinted text at the leading edge, and the sheet's content below.
 Page {
     id: frame
 
     signal closeRequested()
+
+    // Sheets are presented from the home screen's tab view and take its tint.
+    property color tint: PaletteColors.highlight
 
     // The sheet takes the size it is given; its content does not size it (which would loop
     // through the content's width-for-height wrapping).
@@ -17,24 +19,37 @@ Page {
 
     background: Rectangle { color: PaletteColors.background }
 
-    header: ToolBar {
-        background: Rectangle { color: PaletteColors.background }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "closeButton"
-                text: qsTr("Close")
-                onClicked: frame.closeRequested()
-            }
-            Label {
-                objectName: "sheetTitle"
-                text: frame.title
-                font.bold: true
-                horizontalAlignment: Text.AlignHCenter
-                Layout.fillWidth: true
-            }
-            // Balances the Close button so that the title stays centred.
-            Item { Layout.preferredWidth: 64 }
+    header: Rectangle {
+        implicitHeight: Theme.touchTarget + 8
+        color: PaletteColors.background
+
+        PlainButton {
+            id: close
+            objectName: "closeButton"
+            text: qsTr("Close")
+            tint: frame.tint
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: frame.closeRequested()
+        }
+        Label {
+            objectName: "sheetTitle"
+            text: frame.title
+            font.pixelSize: Theme.headline
+            font.weight: Font.DemiBold
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Theme.caption
+            // Centred on the bar, clear of the Close item on either side.
+            width: Math.min(implicitWidth, parent.width - 2 * (close.x + close.width + 8))
+            anchors.centerIn: parent
+        }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: Theme.separator
         }
     }
 }

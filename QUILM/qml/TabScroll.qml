@@ -8,7 +8,9 @@ ScrollView {
     default property alias content: holder.data
 
     contentWidth: availableWidth
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    clip: true
+    // The indicator shows whenever there is more to scroll to.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
     background: Rectangle { color: PaletteColors.background }
 
     Item {

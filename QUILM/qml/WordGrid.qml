@@ -16,7 +16,7 @@ GridLayout {
     Repeater {
         model: grid.words
 
-        Rectangle {
+        Card {
             required property int index
             required property string modelData
 
@@ -25,7 +25,6 @@ GridLayout {
             Layout.minimumWidth: 10
             implicitHeight: cell.implicitHeight + 16
             radius: 10
-            color: PaletteColors.card
 
             RowLayout {
                 id: cell
@@ -35,17 +34,19 @@ GridLayout {
 
                 Label {
                     text: index + 1
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.caption2
                     color: PaletteColors.muted
                     horizontalAlignment: Text.AlignRight
                     Layout.preferredWidth: 18
                 }
                 Label {
                     text: modelData
-                    font.family: "monospace"
-                    font.pixelSize: 15
+                    font.family: Theme.monospace
+                    font.pixelSize: Theme.subheadline
                     Layout.fillWidth: true
-                    elide: Text.ElideRight
+                    // A word wider than its cell is scaled down, never cut.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Theme.smallestAmount
                 }
             }
         }

@@ -2,54 +2,20 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <cstdio>
 
-#include "QUILM/src/palette.hpp"
+#include "QUILM/src/appearance.hpp"
 
 Q_IMPORT_QML_PLUGIN(QUILMPlugin)
-
-namespace {
-
-// The platform's light-on-black look, whatever the desktop's own theme is.
-QPalette darkAppearance() {
-  using quillmere::app::Palette;
-  QPalette p;
-  const QColor text(Qt::white);
-  p.setColor(QPalette::Window, Palette::background());
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Base, Palette::card());
-  p.setColor(QPalette::AlternateBase, Palette::card());
-  p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::PlaceholderText, Palette::muted());
-  p.setColor(QPalette::Button, Palette::card());
-  p.setColor(QPalette::ButtonText, text);
-  p.setColor(QPalette::BrightText, text);
-  p.setColor(QPalette::Highlight, Palette::highlight());
-  p.setColor(QPalette::HighlightedText, text);
-  p.setColor(QPalette::ToolTipBase, Palette::card());
-  p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::Mid, Palette::muted());
-  p.setColor(QPalette::Dark, Palette::background());
-  p.setColor(QPalette::Light, Palette::muted());
-  p.setColor(QPalette::Disabled, QPalette::Text, Palette::muted());
-  p.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::muted());
-  p.setColor(QPalette::Disabled, QPalette::WindowText, Palette::muted());
-  return p;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   QGuiApplication::setOrganizationName(QStringLiteral("quillmere"));
   QGuiApplication::setApplicationName(QStringLiteral("QUILM"));
   QGuiApplication app(argc, argv);
-  QGuiApplication::setPalette(darkAppearance());
-  QQuickStyle::setStyle(QStringLiteral("Basic"));
+  quillmere::app::applyAppearance();
 
   QQmlApplicationEngine engine;
   QObject::connect(

@@ -4,9 +4,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include "QUILM/src/appearance.hpp"
 
 Q_IMPORT_QML_PLUGIN(QUILMPlugin)
 
@@ -19,7 +20,7 @@ class Setup : public QObject {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        scratch_.filePath(QStringLiteral("settings")));
     qputenv("QUILLMERE_APP_DATA_DIR", scratch_.filePath(QStringLiteral("appdata")).toUtf8());
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    quillmere::app::applyAppearance();
   }
   void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
 

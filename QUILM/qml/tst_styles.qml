@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import QUILM
+
+// The phone styles as drawn: a disabled control looks different from its enabled form, touch
+// targets are 44 points high, and the longest amount fits its card at both phone widths.
+Item {
+    id: host
+    width: 400
+    height: 900
+
+    readonly property string largest: "184,467,440,737.09551615"
+
+    Component { id: prominent; ProminentButton { text: "I have the words" } }
+    Component { id: bordered; BorderedButton { text: "Copy all 24 words" } }
+    Component { id: plain; PlainButton { text: "Send" } }
+    Component { id: destructive; PlainButton { text: "Remove wallet from this phone"; destructive: true } }
+    Component { id: field; RoundedField { text: "word" } }
+
+    // The home screen's state as the wallet tab reads it.
+    Component {
+        id: homeState
+        QtObject {
+            property int tab: 0
+            property string sheet: ""
+            property bool hide: false
+            property string totalText: host.largest
+            property string spendableLine: "spendable " + host.largest + "  ·  unlocking " + host.largest
+            property string tipText: "18446744073709551615"
+            property string scannedText: "18446744073709551615"
+            property string status: "up to date"
+            property bool hasErr: false
+            property string err: ""
+            property var recent: [
+                { glyph: "↓", direction: "Received", detail: "#1234567 · everything at once",
+                  amount: "+" + host.largest + " QUILM", incoming: true },
+                { glyph: "↑", direction: "Sent", detail: "pending", amount: "−" + host.largest + " QUILM",
+                  incoming: false },
+            ]
+            function refresh() {}
+            function toggleHide() { hide = !hide }
+        }
+    }
+    Component { id: walletTab; WalletTab {} }
+
+    TestCase {
+        name: "Styles"
+        when: windowShown
+
+        function differingPixels(a, b) {
+            let count = 0
+            for (let y = 0; y < a.height; ++y) {
+                for (let x = 0; x < a.width; ++x) {
+                    const p = a.pixel(x, y), q = b.pixel(x, y)
+                    if (Math.abs(p.r - q.r) + Math.abs(p.g - q.g) + Math.abs(p.b - q.b) > 0.3)
+                        ++count
+                }
+            }
+            return count
+        }
+
+        function test_disabled_controls_look_disabled_data() {
+            return [
+                { tag: "bordered-prominent", component: prominent },
+                { tag: "bordered", component: bordered },
+                { tag: "borderless", component: plain },
+                { tag: "destructive", component: destructive },
+                { tag: "rounded-border field", component: field },
+            ]
+        }
+
+        function test_disabled_controls_look_disabled(data) {
+            const enabled = createTemporaryObject(data.component, host, { x: 10, y: 10 })
+            const disabled = createTemporaryObject(data.component, host, { x: 10, y: 80, enabled: false })
+            waitForRendering(disabled)
+            const a = grabImage(enabled)
+            const b = grabImage(disabled)
+            compare(a.width, b.width)
+            verify(differingPixels(a, b) > 30, "the disabled form looks like the enabled one")
+        }
+
+        function test_touch_targets_data() { return test_disabled_controls_look_disabled_data() }
+
+        function test_touch_targets(data) {
+            const control = createTemporaryObject(data.component, host, { font: Qt.font({ pixelSize: Theme.caption }) })
+            verify(control.height >= 44, control.height)
+            verify(control.width >= 44, control.width)
+        }
+
+        function inside(item, outer) {
+            const r = item.mapToItem(outer, 0, 0, item.width, item.height)
+            return r.x >= -0.5 && r.y >= -0.5 && r.x + r.width <= outer.width + 0.5
+                && r.y + r.height <= outer.height + 0.5
+        }
+
+        function test_the_largest_amount_fits_its_card_data() {
+            return [ { tag: "320 points", width: 320 }, { tag: "390 points", width: 390 } ]
+        }
+
+        function test_the_largest_amount_fits_its_card(data) {
+            const home = createTemporaryObject(homeState, host)
+            const tab = createTemporaryObject(walletTab, host, { width: data.width, home: home })
+            waitForRendering(tab)
+            const card = findChild(tab, "balanceCard")
+            for (const name of ["total", "ticker", "networkBadge", "hideSwitch", "spendable",
+                                "receiveButton", "sendButton"]) {
+                const item = findChild(card, name)
+                verify(item, name)
+                verify(inside(item, card), name + " reaches outside the balance card")
+            }
+            const total = findChild(card, "total")
+            verify(total.contentWidth <= total.width + 0.5, "the total is cut")
+            const list = findChild(tab, "recentList")
+            const amounts = []
+            function collect(item) {
+                if (item.objectName === "amount")
+                    amounts.push(item)
+                for (let i = 0; i < item.children.length; ++i)
+                    collect(item.children[i])
+            }
+            collect(list)
+            compare(amounts.length, 2)
+            for (const amount of amounts) {
+                verify(inside(amount, list), "an amount reaches outside the list's card")
+                verify(amount.contentWidth <= amount.width + 0.5, "an amount is cut")
+                verify(amount.contentHeight <= amount.height + 0.5, "an amount is cut")
+            }
+        }
+    }
+}

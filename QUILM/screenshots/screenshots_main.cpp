@@ -1,0 +1,535 @@
+// Drives the app offscreen through each of its screens and states, at the two phone sizes, and
+// writes what it shows as PNG files: `quilm_screenshots <folder>`. Every picture is checked as a
+// reviewer would check it (see screen_check.hpp); the program fails when one does not pass.
+//
+// The root flow runs as the app runs it, with the real library: onboarding, a created wallet's
+// backup, home. The home screen then gets a scripted wallet, so that syncing, failures, the
+// largest balance and each refusal of a send can be shown without a node.
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "QUILM/quillmere_mobile/mobile_error.hpp"
+#include "QUILM/screenshots/scene_wallet.hpp"
+#include "QUILM/screenshots/screen_check.hpp"
+#include "QUILM/src/app_settings.hpp"
+#include "QUILM/src/appearance.hpp"
+#include "QUILM/src/backup_view.hpp"
+#include "QUILM/src/content_view.hpp"
+#include "QUILM/src/home_view.hpp"
+#include "QUILM/src/onboard_view.hpp"
+#include "QUILM/src/split_words.hpp"
+
+Q_IMPORT_QML_PLUGIN(QUILMPlugin)
+
+namespace quillmere::app::screens {
+namespace {
+
+// A node address nothing listens on: every call to it fails at once.
+constexpr const char* deadNode = "http://127.0.0.1:9";
+constexpr const char* largest = "184467440737.09551615";  // 2^64 - 1 motes
+
+HistoryView entry(std::string direction, std::string amount, std::string memo, std::optional<std::uint64_t> height) {
+  HistoryView h;
+  h.direction = std::move(direction);
+  h.amount = std::move(amount);
+  h.fee = h.direction == "Sent" ? "0.00100000" : "0.00000000";
+  h.memo = std::move(memo);
+  h.height = height;
+  h.pending = !height.has_value();
+  h.timestamp = 1765700000;
+  h.txid = "00";
+  return h;
+}
+
+std::vector<HistoryView> everydayHistory() {
+  return {
+      entry("Sent", "0.25000000", "coffee", std::nullopt),
+      // 70 characters: cut to one line by the row.
+      entry("Received", "1.50000000", "Rent for March and April, split three ways; thanks for the deposit, Bo", 1234501),
+      entry("Mined", "12.50000000", "", 1233000),
+      entry("Sent", "0.00100000", "test", 1232990),
+      entry("Received", "1234.12345678", "salary", 1200000),
+      entry("Received", "3.00000000", "", 1100000),
+  };
+}
+
+BalanceView everydayBalance() {
+  return {"1247.62345678", "12.50000000", "0.25100000", "1260.12345678", 1234567, 1234567};
+}
+
+class Driver {
+ public:
+  Driver(QString outDir, QSize size, QString scratch) : outDir_(std::move(outDir)), size_(size), scratch_(scratch) {}
+
+  bool run();
+  const QStringList& faults() const { return faults_; }
+  const QStringList& written() const { return written_; }
+  const QStringList& disabledChecks() const { return disabledChecks_; }
+
+ private:
+  QQuickWindow* window() const { return window_; }
+  template <class T>
+  T* model() const {
+    return window_->findChild<T*>();
+  }
+  QQuickItem* item(const char* name) const;
+  void settle(int turns = 6);
+  void click(const char* name);
+  // `show`: the object name of an item to scroll into view first; else the screen's top.
+  void snap(const QString& scene, const char* show = nullptr);
+  void grab(const QString& scene);
+  QList<QQuickItem*> scrollables() const;
+  void reveal(const char* name);
+  void scrollTo(QQuickItem* flickable, double y);
+  void fault(const QString& scene, const QString& what) { faults_ << size_label() + " " + scene + ": " + what; }
+  QString size_label() const { return QStringLiteral("%1x%2").arg(size_.width()).arg(size_.height()); }
+
+  void onboarding();
+  void backup();
+  void home();
+  void sendErrors();
+  void secrets();
+
+  QString outDir_;
+  QSize size_;
+  QString scratch_;
+  QQmlApplicationEngine* engine_ = nullptr;
+  QPointer<QQuickWindow> window_;
+  std::unique_ptr<ScreenCheck> check_;
+  std::shared_ptr<SceneWallet> wallet_;
+  std::string nodeError_;
+  bool syncHeld_ = false;
+  int counter_ = 0;
+  QStringList faults_;
+  QStringList written_;
+  QStringList disabledChecks_;
+};
+
+bool onOverlay(const QQuickItem* item) {
+  for (const QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+    if (p->inherits("QQuickOverlay")) return true;
+  }
+  return false;
+}
+
+QQuickItem* Driver::item(const char* name) const {
+  // Names repeat between a screen and its sheet ("sendButton"): what is on top wins, then what
+  // is visible.
+  const QList<QQuickItem*> all = window_->findChildren<QQuickItem*>(QString::fromLatin1(name));
+  QQuickItem* best = nullptr;
+  int bestRank = -1;
+  for (QQuickItem* candidate : all) {
+    const int rank = (candidate->isVisible() ? 1 : 0) + (onOverlay(candidate) ? 2 : 0);
+    if (rank > bestRank) {
+      best = candidate;
+      bestRank = rank;
+    }
+  }
+  return best;
+}
+
+// Lets background tasks end and their results, the layout and the drawing catch up.
+void Driver::settle(int turns) {
+  for (int i = 0; i < turns; ++i) {
+    // A sync held open on purpose never ends while it is held.
+    if (!syncHeld_) QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(10);
+  }
+}
+
+void Driver::click(const char* name) {
+  QQuickItem* target = item(name);
+  if (!target || !target->isVisible()) {
+    fault(QStringLiteral("click"), QStringLiteral("no visible %1").arg(QString::fromLatin1(name)));
+    return;
+  }
+  const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+  QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  settle();
+}
+
+// The flickables of what is on top: the open sheet, else the screen.
+QList<QQuickItem*> Driver::scrollables() const {
+  QList<QQuickItem*> found;
+  QList<QQuickItem*> inOverlay;
+  bool sheetOpen = false;
+  for (QQuickItem* it : check_->drawnItems()) {
+    const bool overlay = onOverlay(it);
+    sheetOpen = sheetOpen || overlay;
+    if (!it->inherits("QQuickFlickable")) continue;
+    if (it->property("contentHeight").toDouble() <= it->height() + 1) continue;
+    (overlay ? inOverlay : found).append(it);
+  }
+  return sheetOpen ? inOverlay : found;
+}
+
+void Driver::scrollTo(QQuickItem* flickable, double y) {
+  const double top = flickable->property("originY").toDouble();
+  const double end = top + flickable->property("contentHeight").toDouble() - flickable->height();
+  flickable->setProperty("contentY", std::clamp(top + y, top, std::max(top, end)));
+}
+
+// Scrolls the screen so that the item named `name` is in view, as a user would to read it.
+void Driver::reveal(const char* name) {
+  QQuickItem* target = item(name);
+  if (!target) return;
+  for (QQuickItem* flickable : scrollables()) {
+    auto* content = flickable->property("contentItem").value<QQuickItem*>();
+    if (!content) continue;
+    const QPointF at = target->mapToItem(content, QPointF(0, target->height()));
+    scrollTo(flickable, at.y() + 16 - flickable->height());
+  }
+  settle();
+}
+
+// Writes the window as it is now, and once more scrolled to the end when the content is longer
+// than the window; checks both.
+void Driver::snap(const QString& scene, const char* show) {
+  settle();
+  for (QQuickItem* f : scrollables()) scrollTo(f, 0);
+  if (show) reveal(show);
+  settle();
+  grab(scene);
+  QList<QQuickItem*> longer = scrollables();
+  if (longer.isEmpty()) return;
+  QList<double> before;
+  for (QQuickItem* f : longer) {
+    before << f->property("contentY").toDouble();
+    scrollTo(f, 1e9);
+  }
+  settle();
+  grab(scene + QStringLiteral("-end"));
+  for (int i = 0; i < longer.size(); ++i) longer[i]->setProperty("contentY", before[i]);
+  settle();
+}
+
+void Driver::grab(const QString& scene) {
+  const QString name = QStringLiteral("%1-%2").arg(++counter_, 2, 10, QLatin1Char('0')).arg(scene);
+  const QImage image = window_->grabWindow();
+  const QString path = QDir(outDir_).filePath(name + QStringLiteral(".png"));
+  if (image.isNull() || !image.save(path)) fault(name, QStringLiteral("could not write %1").arg(path));
+  written_ << path;
+  std::fprintf(stderr, "%s\n", qPrintable(path));
+  for (const QString& f : check_->layoutFaults()) fault(name, f);
+  QStringList checked;
+  for (const QString& f : check_->disabledFaults(&checked)) fault(name, f);
+  for (const QString& c : checked) disabledChecks_ << size_label() + " " + name + ": " + c;
+}
+
+void Driver::onboarding() {
+  snap(QStringLiteral("onboarding"));
+
+  model<OnboardView>()->toggleRestore();
+  item("wordsField")->setProperty(
+      "text", QStringLiteral("abandon ability able about above absent absorb abstract absurd abuse access accident "
+                             "account accuse achieve acid acoustic acquire across act action actor actress actual"));
+  item("heightField")->setProperty("text", QStringLiteral("1200000"));
+  snap(QStringLiteral("onboarding-restore"));
+
+  item("wordsField")->setProperty("text", QStringLiteral("not a phrase"));
+  model<OnboardView>()->submitRestore();
+  settle();
+  snap(QStringLiteral("onboarding-restore-refused"));
+}
+
+void Driver::backup() {
+  auto* root = model<ContentView>();
+  root->tipOfDefaultNode = [] { return std::uint64_t{0}; };
+  model<OnboardView>()->create();
+  for (int i = 0; i < 200 && root->screen() != ContentView::Screen::Backup; ++i) settle(1);
+  if (root->screen() != ContentView::Screen::Backup) {
+    fault(QStringLiteral("backup"), root->err() ? QString::fromStdString(*root->err()) : QStringLiteral("no backup screen"));
+    return;
+  }
+  const QStringList words = splitWords(QString::fromStdString(*root->phrase()));
+
+  item("wordAField")->setProperty("text", words.at(3));
+  item("wordBField")->setProperty("text", QStringLiteral("wrong"));
+  settle();
+  if (item("doneButton")->isEnabled()) fault(QStringLiteral("backup"), QStringLiteral("a wrong word 18 enables the button"));
+  snap(QStringLiteral("backup-check-failing"));
+
+  model<BackupView>()->copyPhrase();
+  item("wordBField")->setProperty("text", QStringLiteral(" ") + words.at(17).toUpper());
+  settle();
+  if (!item("doneButton")->isEnabled()) fault(QStringLiteral("backup"), QStringLiteral("the right words leave the button disabled"));
+  snap(QStringLiteral("backup-check-passing"));
+}
+
+void Driver::home() {
+  auto* root = model<ContentView>();
+  const std::shared_ptr<MobileWallet> real = root->wallet();
+  model<BackupView>()->done();
+  settle();
+  // The real wallet's first sync fails against the dead node; its words, address and the
+  // node's failure text are what the scenes show.
+  std::string phrase, viewKey, address;
+  try {
+    phrase = real->recoveryPhrase();
+    viewKey = real->viewKey();
+    address = real->address();
+    real->sync(deadNode);
+  } catch (const MobileError& e) {
+    nodeError_ = e.msg();
+  } catch (const std::exception& e) {
+    nodeError_ = e.what();
+  }
+  wallet_ = std::make_shared<SceneWallet>(SceneWallet::Script{address, phrase, viewKey, 2, std::nullopt, std::nullopt,
+                                                              everydayBalance(), everydayHistory()});
+  auto* home = model<HomeView>();
+  home->setWallet(wallet_);
+
+  wallet_->holdSyncs(true);
+  syncHeld_ = true;
+  home->refresh();
+  snap(QStringLiteral("home-syncing"));
+  syncHeld_ = false;
+  wallet_->holdSyncs(false);
+  settle();
+  snap(QStringLiteral("home-synced"));
+
+  wallet_->edit([&](auto& s) { s.syncError = nodeError_; });
+  home->refresh();
+  settle();
+  snap(QStringLiteral("home-sync-failed"), "err");
+  wallet_->edit([](auto& s) { s.syncError.reset(); });
+
+  home->setHide(true);
+  snap(QStringLiteral("home-hidden"));
+  home->setHide(false);
+
+  home->setTab(Tab::activity);
+  snap(QStringLiteral("activity"));
+  home->setTab(Tab::settings);
+  snap(QStringLiteral("settings"));
+  home->setTab(Tab::wallet);
+
+  home->setSheet(Sheet::receive);
+  snap(QStringLiteral("receive"));
+  home->setSheet(std::nullopt);
+
+  home->setSheet(Sheet::send);
+  snap(QStringLiteral("send-empty"));
+  home->setTo("qm1" + address.substr(3));
+  home->setAmt("1.5");
+  home->setMemo("rent");
+  snap(QStringLiteral("send-filled"));
+  home->setSheet(std::nullopt);
+  settle();
+
+  sendErrors();
+  secrets();
+
+  // The largest amount there can be, in every place an amount shows.
+  wallet_->edit([](auto& s) {
+    s.balance = BalanceView{largest, largest, "0.00000000", largest, 18446744073709551615ull, 18446744073709551615ull};
+    s.history = {entry("Received", largest, "everything at once", 1234567), entry("Sent", largest, "", std::nullopt),
+                 entry("Mined", "0.00000001", "", 1)};
+  });
+  home->setTab(Tab::wallet);
+  home->refresh();
+  settle();
+  snap(QStringLiteral("home-largest-balance"));
+  home->setTab(Tab::activity);
+  snap(QStringLiteral("activity-largest-amounts"));
+  home->setTab(Tab::wallet);
+}
+
+// Each refusal of a send, as the wallet tab shows it after the sheet closed.
+void Driver::sendErrors() {
+  auto* home = model<HomeView>();
+  const std::string other = "qm1" + std::string(136, 'x');
+  struct Refusal {
+    const char* slug;
+    std::string to, amt, error;
+  };
+  const Refusal refusals[] = {
+      {"address", "qm1notanaddress", "1", "address: malformed address"},
+      {"empty-amount", other, " ", "enter a positive amount"},
+      {"decimals", other, "0.123456789", "at most 8 decimal places"},
+      {"not-a-number", other, "1e5", "not a number"},
+      {"zero", other, "0", "amount too small or too large"},
+      {"own-address", home->address(), "1", "that is your own address"},
+      {"funds", other, "2000", "insufficient funds: have 1247.62345678 QUILM, need 2000.00100000 QUILM"},
+      {"node", other, "1", nodeError_},
+  };
+  for (const Refusal& r : refusals) {
+    wallet_->edit([&](auto& s) { s.sendError = r.error; });
+    home->setTab(Tab::wallet);
+    home->setTo(r.to);
+    home->setAmt(r.amt);
+    home->setMemo("");
+    home->setSheet(Sheet::send);
+    settle();
+    click("sendButton");
+    settle();
+    if (home->sheet() || home->errText() != QString::fromStdString(MobileError::Failed(r.error).localizedDescription())) {
+      fault(QLatin1String(r.slug), QStringLiteral("the refused send does not show its error"));
+    }
+    snap(QStringLiteral("send-refused-%1").arg(QLatin1String(r.slug)), "err");
+  }
+  wallet_->edit([](auto& s) { s.sendError.reset(); });
+  home->refresh();
+  settle();
+}
+
+void Driver::secrets() {
+  auto* home = model<HomeView>();
+  home->setTab(Tab::settings);
+  home->setSheet(Sheet::seed);
+  snap(QStringLiteral("recovery-phrase-gated"));
+  click("showButton");
+  if (!item("grid") || !item("grid")->isVisible()) fault(QStringLiteral("secrets"), QStringLiteral("Show leaves the words hidden"));
+  snap(QStringLiteral("recovery-phrase-shown"));
+  home->setSheet(std::nullopt);
+  settle();
+  home->setSheet(Sheet::viewKey);
+  snap(QStringLiteral("view-key-shown"));
+  home->setSheet(std::nullopt);
+  settle();
+}
+
+bool Driver::run() {
+  QDir().mkpath(outDir_);
+  // A fresh app folder and settings for each size: the app starts at onboarding.
+  qputenv("QUILLMERE_APP_DATA_DIR", QDir(scratch_).filePath(QStringLiteral("appdata")).toUtf8());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(scratch_).filePath(QStringLiteral("settings")));
+  QSettings().setValue(QString::fromLatin1(AppSettings::nodeKey), QString::fromLatin1(deadNode));
+
+  QQmlApplicationEngine engine;
+  engine_ = &engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  engine.load(QUrl(QStringLiteral("qrc:/QUILM/Main.qml")));
+  if (engine.rootObjects().isEmpty()) {
+    fault(QStringLiteral("start"), QStringLiteral("Main.qml did not load"));
+    return false;
+  }
+  window_ = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  window_->resize(size_);
+  QQmlExpression sizes(qmlContext(window_), window_, QStringLiteral("Theme.textSizes"));
+  QList<int> textSizes;
+  for (const QVariant& v : sizes.evaluate().toList()) textSizes << v.toInt();
+  check_ = std::make_unique<ScreenCheck>(*window_, textSizes);
+  settle();
+
+  onboarding();
+  backup();
+  if (model<ContentView>()->screen() == ContentView::Screen::Backup) home();
+
+  // Let go of the wallet before the engine goes.
+  wallet_.reset();
+  delete window_.data();
+  settle();
+  return faults_.isEmpty();
+}
+
+// The check itself, on a scene with one of each fault planted: a check that stopped seeing one
+// would pass every screen.
+QStringList checkTheCheck(QQmlEngine& engine) {
+  static const char* const planted = R"(
+import QtQuick
+import QtQuick.Controls
+import QUILM
+Item {
+    Card {
+        x: 10; y: 10; width: 100; height: 60
+        Label { text: "184,467,440,737.09551615 QUILM"; font.pixelSize: Theme.body }
+    }
+    Button {
+        objectName: "lookalike"; x: 10; y: 100; width: 100; height: 50; enabled: false
+        background: Rectangle { color: "purple" }
+        contentItem: Text { text: "Send"; color: "white"; font.pixelSize: Theme.body }
+    }
+    PlainButton { objectName: "small"; x: 150; y: 100; height: 30; text: "Go" }
+    Label { x: 200; y: 10; text: "odd"; font.pixelSize: 14 }
+    Label { x: 250; y: 160; text: "past the edge"; font.pixelSize: Theme.body }
+    Label { x: 10; y: 170; width: 40; text: "cut digits 123456"; font.pixelSize: Theme.body; clip: true }
+})";
+  QQuickWindow window;
+  window.resize(320, 200);
+  QQmlComponent component(&engine);
+  component.setData(planted, QUrl(QStringLiteral("qrc:/QUILM/planted.qml")));
+  std::unique_ptr<QObject> root(component.create());
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  if (!item) return {QStringLiteral("the planted scene does not load: ") + component.errorString()};
+  item->setParentItem(window.contentItem());
+  window.show();
+  QCoreApplication::processEvents();
+
+  const QList<int> sizes{11, 12, 13, 15, 17, 20, 22, 34};
+  ScreenCheck check(window, sizes);
+  const QString found = (check.layoutFaults() + check.disabledFaults(nullptr)).join(QLatin1Char('\n'));
+  const char* const expected[] = {
+      "reaches outside its card", "\"lookalike\"", "\"small\" [Go] has a touch target",
+      "[odd] uses a text size outside the table", "[past the edge]", "[cut digits 123456] is",
+  };
+  QStringList missed;
+  for (const char* e : expected) {
+    if (!found.contains(QLatin1String(e))) missed << QStringLiteral("the check misses a planted fault: %1").arg(QLatin1String(e));
+  }
+  return missed;
+}
+
+}  // namespace
+}  // namespace quillmere::app::screens
+
+int main(int argc, char* argv[]) {
+  using namespace quillmere::app::screens;
+  // Offscreen whatever the desktop: the pictures must not depend on it.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir scratch;
+  // The device key of the wallets made here stays in the scratch folder too.
+  qputenv("QUILLMERE_KEYSTORE_DIR", scratch.filePath(QStringLiteral("keystore")).toUtf8());
+  QGuiApplication::setOrganizationName(QStringLiteral("quillmere"));
+  QGuiApplication::setApplicationName(QStringLiteral("QUILM"));
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  // The same pixels on every machine: the software renderer.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  QGuiApplication app(argc, argv);
+  quillmere::app::applyAppearance();
+
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder for the PNG files>\n", argv[0]);
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  bool passed = true;
+  {
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    for (const QString& f : checkTheCheck(engine)) {
+      std::printf("FAULT %s\n", qPrintable(f));
+      passed = false;
+    }
+  }
+  int pictures = 0;
+  for (const QSize size : {QSize(320, 568), QSize(390, 844)}) {
+    const QString label = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    Driver driver(QDir(out).filePath(label), size, scratch.filePath(label));
+    passed = driver.run() && passed;
+    pictures += static_cast<int>(driver.written().size());
+    for (const QString& c : driver.disabledChecks()) std::printf("disabled: %s\n", qPrintable(c));
+    for (const QString& f : driver.faults()) std::printf("FAULT %s\n", qPrintable(f));
+  }
+  std::printf("%d screenshots in %s: %s\n", pictures, qPrintable(out), passed ? "all pass" : "faults found");
+  return passed ? 0 : 1;
+}
