@@ -31,14 +31,18 @@ RowLayout {
     ColumnLayout {
         spacing: 2
         Layout.fillWidth: true
-        // The direction and a short detail ("pending") always show whole; a longer detail line
-        // gives way to the amount.
-        Layout.minimumWidth: Math.max(direction.implicitWidth, shortDetail.advanceWidth)
+        // The direction and the head of the detail line ("pending", or the height) show whole
+        // whenever the row leaves room for them; only a memo after the height gives way to the
+        // amount.
+        Layout.minimumWidth: Math.max(direction.implicitWidth,
+                                      Math.min(Math.ceil(detailHead.advanceWidth), row.width * 0.4))
         Layout.preferredWidth: Layout.minimumWidth
         TextMetrics {
-            id: shortDetail
-            font.pixelSize: Theme.caption
-            text: "pending"
+            id: detailHead
+            font: detail.font
+            // A memo cut short after the height still needs room for its ellipsis.
+            readonly property var parts: String(row.entry.detail || "").split(" \u00b7 ")
+            text: parts.length > 1 ? parts[0] + " \u00b7 \u2026" : parts[0]
         }
         Label {
             id: direction
@@ -48,6 +52,7 @@ RowLayout {
             font.weight: Font.DemiBold
         }
         Label {
+            id: detail
             objectName: "detail"
             text: row.entry.detail
             color: PaletteColors.muted
