@@ -1,0 +1,171 @@
+#pragma once
+
+// Four elements of GF(2^255 - 19) side by side, for the AVX-512 IFMA backend.
+// Include only from a file compiled for avx512f, avx512vl and avx512ifma (see
+// ifma_curve.cpp), never from code that runs on other CPUs.
+//
+// Limb i of all four elements sits in one 256-bit vector: value = Σ l[i]·2^(51i),
+// the serial radix, so converting is a transpose. vpmadd52luq/huq multiply the low
+// 52 bits of two lanes and add the low or the high half of the 104-bit product to
+// an accumulator, so every multiplication input must have limbs below 2^52. Each
+// operation here returns limbs below 2^51 + 2^18, and add and sub accept such
+// limbs; everything is constant time.
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "quillmere-crypto/field25519.hpp"
+
+namespace quillmere::crypto::detail::ifma {
+
+struct F4 {
+  __m256i l[5];
+};
+
+// Lane sets as masks of _mm256_blend_epi32 (two 32-bit halves per 64-bit lane).
+constexpr int lanes(bool l0, bool l1, bool l2, bool l3) {
+  return (l0 ? 0x03 : 0) | (l1 ? 0x0c : 0) | (l2 ? 0x30 : 0) | (l3 ? 0xc0 : 0);
+}
+
+// Permutation of the four lanes: lane k of the result is lane sk of the input.
+constexpr int pick(int s0, int s1, int s2, int s3) {
+  return s0 | (s1 << 2) | (s2 << 4) | (s3 << 6);
+}
+
+inline __m256i times19(__m256i x) {
+  return _mm256_add_epi64(_mm256_add_epi64(_mm256_slli_epi64(x, 4), _mm256_slli_epi64(x, 1)), x);
+}
+
+// One round of parallel carries; any limbs below 2^64 come out below 2^51 + 2^18.
+inline F4 carry(const __m256i in[5]) {
+  const __m256i m = _mm256_set1_epi64x(static_cast<long long>(kLow51));
+  const __m256i c0 = _mm256_srli_epi64(in[0], 51), c1 = _mm256_srli_epi64(in[1], 51),
+                c2 = _mm256_srli_epi64(in[2], 51), c3 = _mm256_srli_epi64(in[3], 51),
+                c4 = _mm256_srli_epi64(in[4], 51);
+  F4 r;
+  r.l[0] = _mm256_add_epi64(_mm256_and_si256(in[0], m), times19(c4));
+  r.l[1] = _mm256_add_epi64(_mm256_and_si256(in[1], m), c0);
+  r.l[2] = _mm256_add_epi64(_mm256_and_si256(in[2], m), c1);
+  r.l[3] = _mm256_add_epi64(_mm256_and_si256(in[3], m), c2);
+  r.l[4] = _mm256_add_epi64(_mm256_and_si256(in[4], m), c3);
+  return r;
+}
+
+inline F4 carry(const F4& a) {
+  return carry(a.l);
+}
+
+// Ten product columns z[k] = lo[k] + 2·hi[k] (the high half of a 51-bit-radix
+// product lands one bit above the next limb), folded with 2^255 = 19.
+inline F4 fold_columns(const __m256i lo[10], const __m256i hi[10]) {
+  __m256i z[10];
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) z[k] = _mm256_add_epi64(lo[k], _mm256_slli_epi64(hi[k], 1));
+  __m256i r[5];
+#pragma GCC unroll 5
+  for (int k = 0; k < 5; ++k) r[k] = _mm256_add_epi64(z[k], times19(z[k + 5]));
+  return carry(r);
+}
+
+inline F4 mul(const F4& a, const F4& b) {
+  __m256i lo[10], hi[10];
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) lo[k] = hi[k] = _mm256_setzero_si256();
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) {
+#pragma GCC unroll 5
+    for (int j = 0; j < 5; ++j) {
+      lo[i + j] = _mm256_madd52lo_epu64(lo[i + j], a.l[i], b.l[j]);
+      hi[i + j + 1] = _mm256_madd52hi_epu64(hi[i + j + 1], a.l[i], b.l[j]);
+    }
+  }
+  return fold_columns(lo, hi);
+}
+
+inline F4 square(const F4& a) {
+  // Each cross product once, doubled: 15 products instead of 25.
+  __m256i lo[10], hi[10], dlo[10], dhi[10];
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) lo[k] = hi[k] = dlo[k] = dhi[k] = _mm256_setzero_si256();
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) {
+    dlo[2 * i] = _mm256_madd52lo_epu64(dlo[2 * i], a.l[i], a.l[i]);
+    dhi[2 * i + 1] = _mm256_madd52hi_epu64(dhi[2 * i + 1], a.l[i], a.l[i]);
+#pragma GCC unroll 5
+    for (int j = i + 1; j < 5; ++j) {
+      lo[i + j] = _mm256_madd52lo_epu64(lo[i + j], a.l[i], a.l[j]);
+      hi[i + j + 1] = _mm256_madd52hi_epu64(hi[i + j + 1], a.l[i], a.l[j]);
+    }
+  }
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) {
+    lo[k] = _mm256_add_epi64(dlo[k], _mm256_slli_epi64(lo[k], 1));
+    hi[k] = _mm256_add_epi64(dhi[k], _mm256_slli_epi64(hi[k], 1));
+  }
+  return fold_columns(lo, hi);
+}
+
+// 4p limb by limb: above every input limb, so a + 4p - b never goes negative.
+inline __m256i four_p(int i) {
+  return _mm256_set1_epi64x(static_cast<long long>(4 * (i == 0 ? kLow51 - 18 : kLow51)));
+}
+
+// a + b in the lanes outside `neg`, a - b in the lanes of `neg`.
+template <int neg>
+inline F4 add_sub(const F4& a, const F4& b) {
+  __m256i s[5];
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) {
+    __m256i rhs = b.l[i];
+    if constexpr (neg != 0) rhs = _mm256_blend_epi32(rhs, _mm256_sub_epi64(four_p(i), rhs), neg);
+    s[i] = _mm256_add_epi64(a.l[i], rhs);
+  }
+  return carry(s);
+}
+
+template <int order>
+inline F4 permute(const F4& a) {
+  F4 r;
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) r.l[i] = _mm256_permute4x64_epi64(a.l[i], order);
+  return r;
+}
+
+template <int zeroed>
+inline F4 zero_lanes(const F4& a) {
+  F4 r;
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) r.l[i] = _mm256_blend_epi32(a.l[i], _mm256_setzero_si256(), zeroed);
+  return r;
+}
+
+// b where mask is all ones, a where it is zero, lane by lane.
+inline F4 select(const F4& a, const F4& b, __m256i mask) {
+  F4 r;
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) r.l[i] = _mm256_xor_si256(a.l[i], _mm256_and_si256(mask, _mm256_xor_si256(a.l[i], b.l[i])));
+  return r;
+}
+
+inline F4 gather(const Fe& e0, const Fe& e1, const Fe& e2, const Fe& e3) {
+  __m256i l[5];
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i)
+    l[i] = _mm256_set_epi64x(static_cast<long long>(e3.v[i]), static_cast<long long>(e2.v[i]),
+                             static_cast<long long>(e1.v[i]), static_cast<long long>(e0.v[i]));
+  return carry(l);
+}
+
+inline void scatter(const F4& a, Fe& e0, Fe& e1, Fe& e2, Fe& e3) {
+  alignas(32) std::uint64_t t[4];
+  for (int i = 0; i < 5; ++i) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t), a.l[i]);
+    e0.v[i] = t[0];
+    e1.v[i] = t[1];
+    e2.v[i] = t[2];
+    e3.v[i] = t[3];
+  }
+}
+
+}  // namespace quillmere::crypto::detail::ifma
