@@ -39,7 +39,8 @@ bool backend_supported(Backend b) {
     case Backend::ifma:
 #if QM_HAVE_IFMA_BACKEND
       __builtin_cpu_init();
-      return __builtin_cpu_supports("avx512ifma") && __builtin_cpu_supports("avx512vl");
+      return __builtin_cpu_supports("avx512ifma") && __builtin_cpu_supports("avx512vl") &&
+             __builtin_cpu_supports("avx512dq");
 #else
       return false;
 #endif

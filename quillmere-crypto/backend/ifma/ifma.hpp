@@ -9,7 +9,7 @@
 // The group operations the AVX-512 IFMA backend takes over. Points cross this
 // boundary in the serial representation; inside, a point is one vector per limb
 // with X, Y, Z, T in its four lanes. Call only when the CPU has AVX-512 IFMA
-// and VL (see backend.hpp). Constant time unless named vartime.
+// VL and DQ (see backend.hpp). Constant time unless named vartime.
 namespace quillmere::crypto::detail::ifma {
 
 // Σ digits[i]·16^i·p with radix-16 digits in [-8, 8].

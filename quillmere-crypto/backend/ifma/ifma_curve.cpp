@@ -19,10 +19,10 @@
 // the dispatch has seen the CPU run it. Library headers stay above this line, so
 // no inline function shared with the rest of the program is compiled for it.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512ifma"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512dq,avx512ifma"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512vl,avx512ifma")
+#pragma GCC target("avx512f,avx512vl,avx512dq,avx512ifma")
 #endif
 
 #include "quillmere-crypto/backend/ifma/ifma_field.hpp"
@@ -78,19 +78,19 @@ EdwardsPoint to_edwards(const P4& p) {
 }
 
 // (Y-X, Y+X, Z, T).
-F4 diff_sum(const P4& p) {
+QM_IFMA_INLINE F4 diff_sum(const P4& p) {
   const F4 u = permute<pick(1, 1, 2, 3)>(p.v);
   const F4 v = zero_lanes<lanes(false, false, true, true)>(permute<pick(0, 0, 0, 0)>(p.v));
   return add_sub<lanes(true, false, false, false)>(u, v);
 }
 
-C4 cache(const P4& p) {
+QM_IFMA_INLINE C4 cache(const P4& p) {
   static const F4 factors = gather(kFeOne, kFeOne, Fe{{2, 0, 0, 0, 0}}, kD2);
   return C4{mul(diff_sum(p), factors)};
 }
 
 // -Q: Y+X and Y-X trade places and T changes sign.
-C4 negate(const C4& c) {
+QM_IFMA_INLINE C4 negate(const C4& c) {
   const F4 u = zero_lanes<lanes(false, false, false, true)>(permute<pick(1, 0, 2, 3)>(c.v));
   const F4 v = zero_lanes<lanes(true, true, true, false)>(c.v);
   return C4{add_sub<lanes(false, false, false, true)>(u, v)};
@@ -98,7 +98,7 @@ C4 negate(const C4& c) {
 
 // With (A, B, D, C) = (Y1-X1)(Y2-X2), (Y1+X1)(Y2+X2), 2·Z1·Z2, 2d·T1·T2 and
 // E = B - A, F = D - C, G = D + C, H = B + A, the sum is (EF, GH, FG, EH).
-P4 add(const P4& p, const C4& q) {
+QM_IFMA_INLINE P4 add(const P4& p, const C4& q) {
   const F4 m = mul(diff_sum(p), q.v);
   const F4 lhs = add_sub<lanes(true, false, true, true)>(permute<pick(1, 2, 2, 1)>(m),
                                                          permute<pick(0, 3, 3, 0)>(m));  // E G F E
@@ -109,7 +109,7 @@ P4 add(const P4& p, const C4& q) {
 
 // With S = (X², Y², Z², (X+Y)²): Xc = S3 - S0 - S1, Yc = S0 + S1, Zc = S1 - S0,
 // Tc = 2·S2 - Zc, and 2P = (Xc·Tc, Yc·Zc, Zc·Tc, Xc·Yc).
-P4 dbl(const P4& p) {
+QM_IFMA_INLINE P4 dbl(const P4& p) {
   const F4 s = add_sub<0>(permute<pick(0, 1, 2, 0)>(p.v),
                           zero_lanes<lanes(true, true, true, false)>(permute<pick(1, 1, 1, 1)>(p.v)));
   const F4 sq = square(s);
