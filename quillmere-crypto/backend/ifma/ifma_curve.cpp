@@ -80,7 +80,7 @@ EdwardsPoint to_edwards(const P4& p) {
 // (Y-X, Y+X, Z, T).
 QM_IFMA_INLINE F4 diff_sum(const P4& p) {
   const F4 u = permute<pick(1, 1, 2, 3)>(p.v);
-  const F4 v = zero_lanes<lanes(false, false, true, true)>(permute<pick(0, 0, 0, 0)>(p.v));
+  const F4 v = permute_zero<pick(0, 0, 0, 0), lanes(false, false, true, true)>(p.v);
   return add_sub<lanes(true, false, false, false)>(u, v);
 }
 
@@ -91,7 +91,7 @@ QM_IFMA_INLINE C4 cache(const P4& p) {
 
 // -Q: Y+X and Y-X trade places and T changes sign.
 QM_IFMA_INLINE C4 negate(const C4& c) {
-  const F4 u = zero_lanes<lanes(false, false, false, true)>(permute<pick(1, 0, 2, 3)>(c.v));
+  const F4 u = permute_zero<pick(1, 0, 2, 3), lanes(false, false, false, true)>(c.v);
   const F4 v = zero_lanes<lanes(true, true, true, false)>(c.v);
   return C4{add_sub<lanes(false, false, false, true)>(u, v)};
 }
@@ -111,17 +111,17 @@ QM_IFMA_INLINE P4 add(const P4& p, const C4& q) {
 // Tc = 2·S2 - Zc, and 2P = (Xc·Tc, Yc·Zc, Zc·Tc, Xc·Yc).
 QM_IFMA_INLINE P4 dbl(const P4& p) {
   const F4 s = add_sub<0>(permute<pick(0, 1, 2, 0)>(p.v),
-                          zero_lanes<lanes(true, true, true, false)>(permute<pick(1, 1, 1, 1)>(p.v)));
+                          permute_zero<pick(1, 1, 1, 1), lanes(true, true, true, false)>(p.v));
   const F4 sq = square(s);
   // (Yc, Zc, 2·S2, S3)
   const F4 t = add_sub<lanes(false, true, false, false)>(
-      sq, zero_lanes<lanes(false, false, false, true)>(permute<pick(1, 0, 2, 3)>(sq)));
+      sq, permute_zero<pick(1, 0, 2, 3), lanes(false, false, false, true)>(sq));
   const F4 lhs = add_sub<lanes(true, false, false, true)>(
       permute<pick(3, 0, 1, 3)>(t),
-      zero_lanes<lanes(false, true, true, false)>(permute<pick(0, 0, 0, 0)>(t)));  // Xc Yc Zc Xc
+      permute_zero<pick(0, 0, 0, 0), lanes(false, true, true, false)>(t));  // Xc Yc Zc Xc
   const F4 rhs = add_sub<lanes(true, false, true, false)>(
       permute<pick(2, 1, 2, 0)>(t),
-      zero_lanes<lanes(false, true, false, true)>(permute<pick(1, 1, 1, 1)>(t)));  // Tc Zc Tc Yc
+      permute_zero<pick(1, 1, 1, 1), lanes(false, true, false, true)>(t));  // Tc Zc Tc Yc
   return P4{mul(lhs, rhs)};
 }
 

@@ -27,9 +27,9 @@ struct F4 {
   __m256i l[5];
 };
 
-// Lane sets as masks of _mm256_blend_epi32 (two 32-bit halves per 64-bit lane).
+// A set of lanes, as an AVX-512 mask.
 constexpr int lanes(bool l0, bool l1, bool l2, bool l3) {
-  return (l0 ? 0x03 : 0) | (l1 ? 0x0c : 0) | (l2 ? 0x30 : 0) | (l3 ? 0xc0 : 0);
+  return (l0 ? 1 : 0) | (l1 ? 2 : 0) | (l2 ? 4 : 0) | (l3 ? 8 : 0);
 }
 
 // Permutation of the four lanes: lane k of the result is lane sk of the input.
@@ -122,7 +122,7 @@ QM_IFMA_INLINE F4 add_sub(const F4& a, const F4& b) {
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
     __m256i rhs = b.l[i];
-    if constexpr (neg != 0) rhs = _mm256_blend_epi32(rhs, _mm256_sub_epi64(four_p(i), rhs), neg);
+    if constexpr (neg != 0) rhs = _mm256_mask_sub_epi64(rhs, neg, four_p(i), rhs);
     s[i] = _mm256_add_epi64(a.l[i], rhs);
   }
   return carry(s);
@@ -136,11 +136,20 @@ QM_IFMA_INLINE F4 permute(const F4& a) {
   return r;
 }
 
+// permute<order>, with the lanes of `zeroed` set to zero.
+template <int order, int zeroed>
+QM_IFMA_INLINE F4 permute_zero(const F4& a) {
+  F4 r;
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) r.l[i] = _mm256_maskz_permutex_epi64(~zeroed & 0xf, a.l[i], order);
+  return r;
+}
+
 template <int zeroed>
 QM_IFMA_INLINE F4 zero_lanes(const F4& a) {
   F4 r;
 #pragma GCC unroll 5
-  for (int i = 0; i < 5; ++i) r.l[i] = _mm256_blend_epi32(a.l[i], _mm256_setzero_si256(), zeroed);
+  for (int i = 0; i < 5; ++i) r.l[i] = _mm256_maskz_mov_epi64(~zeroed & 0xf, a.l[i]);
   return r;
 }
 
