@@ -95,7 +95,6 @@ void radix_digits(const std::uint8_t s[32], int w, std::int8_t* digits, int coun
 // A window costs about 7n field multiplications for the points and 18·2^(w-1) for
 // the bucket sums; these bounds keep the total near its minimum.
 int pippenger_window(std::size_t n) {
-  if (getenv("QM_W")) return atoi(getenv("QM_W"));
   if (n < 190) return 5;
   if (n < 500) return 6;
   if (n < 1000) return 7;
@@ -207,7 +206,7 @@ Point Point::vartime_multiscalar_mul(std::span<const Scalar> scalars, std::span<
   if (n == 0) return identity();
   std::vector<EdwardsPoint> ps(n);
   for (std::size_t i = 0; i < n; ++i) ps[i] = points[i].p_;
-  if (n < (getenv("QM_T") ? std::size_t(atoi(getenv("QM_T"))) : kPippengerThreshold)) return Point(straus_vartime(scalars.first(n), ps));
+  if (n < kPippengerThreshold) return Point(straus_vartime(scalars.first(n), ps));
   return Point(pippenger_vartime(scalars.first(n), ps));
 }
 
