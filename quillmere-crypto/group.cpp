@@ -5,8 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "quillmere-crypto/backend/backend.hpp"
-#include "quillmere-crypto/backend/ifma/ifma.hpp"
+#include "quillmere-crypto/backend/vector.hpp"
 #include "quillmere-crypto/random.hpp"
 #include "quillmere-crypto/scalar52.hpp"
 
@@ -193,13 +192,11 @@ Point operator*(const Scalar& s, const Point& p) {
   // multiple picked from the table without a secret-dependent branch or address.
   std::int8_t digits[64];
   detail::radix16_digits(s.to_bytes().data(), digits);
-#if QM_HAVE_IFMA_BACKEND
-  if (detail::use_ifma()) {
-    const Point r(detail::ifma::scalar_mul(p.p_, digits));
+  if (const auto* v = detail::vector_ops()) {
+    const Point r(v->scalar_mul(p.p_, digits));
     sodium_memzero(digits, sizeof digits);
     return r;
   }
-#endif
   detail::ProjectiveNiels table[8];
   detail::multiples_table(p.p_, table);
   detail::CompletedPoint sum = detail::add(detail::EdwardsPoint{}, detail::select_niels(table, digits[63]));
@@ -247,13 +244,11 @@ Point FixedBase::mul(const Scalar& s) const {
   // row of the table (the powers 256^i) serves both halves.
   std::int8_t digits[64];
   detail::radix16_digits(s.to_bytes().data(), digits);
-#if QM_HAVE_IFMA_BACKEND
-  if (detail::use_ifma()) {
-    const Point r(detail::ifma::fixed_base_mul(table_.data(), digits));
+  if (const auto* v = detail::vector_ops()) {
+    const Point r(v->fixed_base_mul(table_.data(), digits));
     sodium_memzero(digits, sizeof digits);
     return r;
   }
-#endif
   detail::EdwardsPoint acc;
   for (int i = 1; i < 64; i += 2) {
     acc = detail::to_extended(

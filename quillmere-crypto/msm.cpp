@@ -6,8 +6,7 @@
 
 #include <sodium.h>
 
-#include "quillmere-crypto/backend/backend.hpp"
-#include "quillmere-crypto/backend/ifma/ifma.hpp"
+#include "quillmere-crypto/backend/vector.hpp"
 #include "quillmere-crypto/group.hpp"
 
 namespace quillmere::crypto {
@@ -63,9 +62,7 @@ EdwardsPoint straus_vartime(std::span<const Scalar> scalars, std::span<const Edw
       }
     }
   }
-#if QM_HAVE_IFMA_BACKEND
-  if (detail::use_ifma()) return detail::ifma::straus_vartime(points.data(), nafs.data(), n);
-#endif
+  if (const auto* v = detail::vector_ops()) return v->straus_vartime(points.data(), nafs.data(), n);
   std::vector<EdwardsPoint> multiples(8 * n);
   for (std::size_t i = 0; i < n; ++i) odd_multiples(points[i], &multiples[8 * i]);
   // Affine table entries (one shared inversion) measured no faster here.
@@ -113,9 +110,7 @@ EdwardsPoint pippenger_vartime(std::span<const Scalar> scalars, std::span<const 
   std::vector<std::int8_t> digits(n * static_cast<std::size_t>(windows));
   for (std::size_t i = 0; i < n; ++i)
     radix_digits(scalars[i].to_bytes().data(), w, &digits[i * static_cast<std::size_t>(windows)], windows);
-#if QM_HAVE_IFMA_BACKEND
-  if (detail::use_ifma()) return detail::ifma::pippenger_vartime(points.data(), digits.data(), n, w, windows);
-#endif
+  if (const auto* v = detail::vector_ops()) return v->pippenger_vartime(points.data(), digits.data(), n, w, windows);
   std::vector<AffineNiels> affine(n);
   detail::batch_to_affine_niels(points.data(), affine.data(), n);
 
@@ -161,14 +156,11 @@ Point Point::multiscalar_mul(std::span<const Scalar> scalars, std::span<const Po
   std::vector<std::array<std::int8_t, 64>> digits(n);
   for (std::size_t i = 0; i < n; ++i) detail::radix16_digits(scalars[i].to_bytes().data(), digits[i].data());
   EdwardsPoint acc;
-#if QM_HAVE_IFMA_BACKEND
-  if (detail::use_ifma()) {
+  if (const auto* v = detail::vector_ops()) {
     std::vector<EdwardsPoint> ps(n);
     for (std::size_t i = 0; i < n; ++i) ps[i] = points[i].p_;
-    acc = detail::ifma::multiscalar_mul(ps.data(), digits.data(), n);
-  } else
-#endif
-  if (n < kAffineCtTablesFrom) {
+    acc = v->multiscalar_mul(ps.data(), digits.data(), n);
+  } else if (n < kAffineCtTablesFrom) {
     std::vector<std::array<ProjectiveNiels, 8>> tables(n);
     for (std::size_t i = 0; i < n; ++i) detail::multiples_table(points[i].p_, tables[i].data());
     for (int k = 63; k >= 0; --k) {

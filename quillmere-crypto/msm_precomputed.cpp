@@ -10,8 +10,7 @@
 
 #include <sodium.h>
 
-#include "quillmere-crypto/backend/backend.hpp"
-#include "quillmere-crypto/backend/ifma/ifma.hpp"
+#include "quillmere-crypto/backend/vector.hpp"
 #include "quillmere-crypto/group.hpp"
 
 namespace quillmere::crypto {
@@ -33,7 +32,7 @@ constexpr std::size_t kDynamicEntries = std::size_t{1} << (kDynamicWidth - 2);
 using Naf = std::array<std::int8_t, 256>;
 
 // One non-zero digit: at its bit position, add or subtract an odd multiple.
-using Step = detail::ifma::Step;
+using Step = detail::MsmStep;
 
 // The non-zero digits of all terms grouped by bit position, so the doubling loop
 // visits only them instead of testing every term at every position.
@@ -152,9 +151,7 @@ Point VartimePrecomputedMsm::mul(std::span<const Scalar> static_scalars,
   EdwardsPoint acc;
   const int top = schedule.top();
   if (top < 0) return Point(acc);
-#if QM_HAVE_IFMA_BACKEND
-  if (detail::use_ifma()) return Point(detail::ifma::run_schedule(schedule.steps(), schedule.offsets(), top));
-#endif
+  if (const auto* v = detail::vector_ops()) return Point(v->run_schedule(schedule.steps(), schedule.offsets(), top));
   detail::ProjectivePoint r = detail::to_projective(acc);
   for (int k = top;; --k) {
     detail::CompletedPoint t = detail::dbl(r);
@@ -182,13 +179,11 @@ Point PrecomputedMsm::mul(std::span<const Scalar> scalars) const {
   // Straus with signed radix-16 digits, every digit looked up in constant time.
   std::vector<std::array<std::int8_t, 64>> digits(n);
   for (std::size_t i = 0; i < n; ++i) detail::radix16_digits(scalars[i].to_bytes().data(), digits[i].data());
-#if QM_HAVE_IFMA_BACKEND
-  if (detail::use_ifma()) {
-    const Point r(detail::ifma::precomputed_mul(tables_.data(), digits.data(), n));
+  if (const auto* v = detail::vector_ops()) {
+    const Point r(v->precomputed_mul(tables_.data(), digits.data(), n));
     for (auto& d : digits) sodium_memzero(d.data(), d.size());
     return r;
   }
-#endif
   detail::CompletedPoint sum = detail::add(EdwardsPoint{}, AffineNiels{});
   for (int k = 63; k >= 0; --k) {
     if (k != 63) {

@@ -3,12 +3,16 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "quillmere-crypto/backend/vector.hpp"
+
 namespace quillmere::crypto::detail {
 
 namespace {
 
 Backend fastest_supported() {
-  return backend_supported(Backend::ifma) ? Backend::ifma : Backend::serial;
+  for (Backend b : {Backend::ifma, Backend::avx2})
+    if (backend_supported(b)) return b;
+  return Backend::serial;
 }
 
 Backend initial_backend() {
@@ -36,8 +40,15 @@ bool backend_supported(Backend b) {
   switch (b) {
     case Backend::serial:
       return true;
+    case Backend::avx2:
+#if QM_HAVE_X86_BACKENDS
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
     case Backend::ifma:
-#if QM_HAVE_IFMA_BACKEND
+#if QM_HAVE_X86_BACKENDS
       __builtin_cpu_init();
       return __builtin_cpu_supports("avx512ifma") && __builtin_cpu_supports("avx512vl") &&
              __builtin_cpu_supports("avx512dq");
@@ -52,6 +63,8 @@ std::string_view backend_name(Backend b) {
   switch (b) {
     case Backend::serial:
       return "serial";
+    case Backend::avx2:
+      return "avx2";
     case Backend::ifma:
       return "ifma";
   }
@@ -59,9 +72,23 @@ std::string_view backend_name(Backend b) {
 }
 
 std::optional<Backend> backend_from_name(std::string_view name) {
-  for (Backend b : {Backend::serial, Backend::ifma})
+  for (Backend b : {Backend::serial, Backend::avx2, Backend::ifma})
     if (backend_name(b) == name) return b;
   return std::nullopt;
+}
+
+const VectorOps* vector_ops() {
+#if QM_HAVE_X86_BACKENDS
+  switch (active_backend()) {
+    case Backend::avx2:
+      return &avx2::ops;
+    case Backend::ifma:
+      return &ifma::ops;
+    case Backend::serial:
+      break;
+  }
+#endif
+  return nullptr;
 }
 
 void force_backend(Backend b) {

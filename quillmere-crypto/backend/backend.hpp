@@ -11,18 +11,19 @@
 namespace quillmere::crypto::detail {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QM_HAVE_IFMA_BACKEND 1
+#define QM_HAVE_X86_BACKENDS 1
 #else
-#define QM_HAVE_IFMA_BACKEND 0
+#define QM_HAVE_X86_BACKENDS 0
 #endif
 
 enum class Backend {
   serial,
-  ifma,  // AVX-512 IFMA: 52-bit multiply-add lanes
+  avx2,  // 32x32-bit multiplications in four 64-bit lanes, 25.5-bit limbs
+  ifma,  // AVX-512 IFMA: 52-bit multiply-add lanes, 51-bit limbs
 };
 
 // The backend every group operation uses: chosen once, from the environment
-// variable QUILLMERE_BACKEND (serial, ifma) when it names one this CPU runs, or
+// variable QUILLMERE_BACKEND (serial, avx2, ifma) when it names one this CPU runs, or
 // else the fastest the CPU has.
 Backend active_backend();
 
@@ -33,9 +34,5 @@ std::optional<Backend> backend_from_name(std::string_view name);
 // For tests: makes `b` the active backend. `b` must be supported; not thread-safe
 // (call it before other threads use the group layer).
 void force_backend(Backend b);
-
-inline bool use_ifma() {
-  return QM_HAVE_IFMA_BACKEND && active_backend() == Backend::ifma;
-}
 
 }  // namespace quillmere::crypto::detail

@@ -53,7 +53,7 @@ Scalar edge_or_random(Rng& rng, std::size_t i) {
 
 std::vector<Backend> vector_backends() {
   std::vector<Backend> out;
-  for (Backend b : {Backend::ifma})
+  for (Backend b : {Backend::avx2, Backend::ifma})
     if (detail::backend_supported(b)) out.push_back(b);
   return out;
 }
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, VectorBackend, ::testing::ValuesIn(vector_bac
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VectorBackend);
 
 TEST(Backend, NamesRoundTripAndSerialIsAlwaysThere) {
-  for (Backend b : {Backend::serial, Backend::ifma}) EXPECT_EQ(detail::backend_from_name(detail::backend_name(b)), b);
+  for (Backend b : {Backend::serial, Backend::avx2, Backend::ifma}) EXPECT_EQ(detail::backend_from_name(detail::backend_name(b)), b);
   EXPECT_FALSE(detail::backend_from_name("neon"));
   EXPECT_TRUE(detail::backend_supported(Backend::serial));
 }

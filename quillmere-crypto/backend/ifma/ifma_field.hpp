@@ -21,7 +21,9 @@ namespace quillmere::crypto::detail::ifma {
 
 // The point formulas are a handful of these in a row; inlined, the lanes stay in
 // registers instead of passing through memory between them.
-#define QM_IFMA_INLINE inline __attribute__((always_inline))
+#define QM_LANES_INLINE inline __attribute__((always_inline))
+
+inline constexpr int kLimbs = 5;
 
 struct F4 {
   __m256i l[5];
@@ -37,12 +39,12 @@ constexpr int pick(int s0, int s1, int s2, int s3) {
   return s0 | (s1 << 2) | (s2 << 4) | (s3 << 6);
 }
 
-QM_IFMA_INLINE __m256i times19(__m256i x) {
+QM_LANES_INLINE __m256i times19(__m256i x) {
   return _mm256_mullo_epi64(x, _mm256_set1_epi64x(19));
 }
 
 // One round of parallel carries; any limbs below 2^64 come out below 2^51 + 2^18.
-QM_IFMA_INLINE F4 carry(const __m256i in[5]) {
+QM_LANES_INLINE F4 carry(const __m256i in[5]) {
   const __m256i m = _mm256_set1_epi64x(static_cast<long long>(kLow51));
   const __m256i c0 = _mm256_srli_epi64(in[0], 51), c1 = _mm256_srli_epi64(in[1], 51),
                 c2 = _mm256_srli_epi64(in[2], 51), c3 = _mm256_srli_epi64(in[3], 51),
@@ -56,13 +58,13 @@ QM_IFMA_INLINE F4 carry(const __m256i in[5]) {
   return r;
 }
 
-QM_IFMA_INLINE F4 carry(const F4& a) {
+QM_LANES_INLINE F4 carry(const F4& a) {
   return carry(a.l);
 }
 
 // Ten product columns z[k] = lo[k] + 2·hi[k] (the high half of a 51-bit-radix
 // product lands one bit above the next limb), folded with 2^255 = 19.
-QM_IFMA_INLINE F4 fold_columns(const __m256i lo[10], const __m256i hi[10]) {
+QM_LANES_INLINE F4 fold_columns(const __m256i lo[10], const __m256i hi[10]) {
   __m256i z[10];
 #pragma GCC unroll 10
   for (int k = 0; k < 10; ++k) z[k] = _mm256_add_epi64(lo[k], _mm256_slli_epi64(hi[k], 1));
@@ -72,7 +74,7 @@ QM_IFMA_INLINE F4 fold_columns(const __m256i lo[10], const __m256i hi[10]) {
   return carry(r);
 }
 
-QM_IFMA_INLINE F4 mul(const F4& a, const F4& b) {
+QM_LANES_INLINE F4 mul(const F4& a, const F4& b) {
   __m256i lo[10], hi[10];
 #pragma GCC unroll 10
   for (int k = 0; k < 10; ++k) lo[k] = hi[k] = _mm256_setzero_si256();
@@ -87,7 +89,7 @@ QM_IFMA_INLINE F4 mul(const F4& a, const F4& b) {
   return fold_columns(lo, hi);
 }
 
-QM_IFMA_INLINE F4 square(const F4& a) {
+QM_LANES_INLINE F4 square(const F4& a) {
   // Each cross product once, doubled: 15 products instead of 25.
   __m256i lo[10], hi[10], dlo[10], dhi[10];
 #pragma GCC unroll 10
@@ -111,13 +113,13 @@ QM_IFMA_INLINE F4 square(const F4& a) {
 }
 
 // 4p limb by limb: above every input limb, so a + 4p - b never goes negative.
-QM_IFMA_INLINE __m256i four_p(int i) {
+QM_LANES_INLINE __m256i four_p(int i) {
   return _mm256_set1_epi64x(static_cast<long long>(4 * (i == 0 ? kLow51 - 18 : kLow51)));
 }
 
 // a + b in the lanes outside `neg`, a - b in the lanes of `neg`.
 template <int neg>
-QM_IFMA_INLINE F4 add_sub(const F4& a, const F4& b) {
+QM_LANES_INLINE F4 add_sub(const F4& a, const F4& b) {
   __m256i s[5];
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
@@ -129,7 +131,7 @@ QM_IFMA_INLINE F4 add_sub(const F4& a, const F4& b) {
 }
 
 template <int order>
-QM_IFMA_INLINE F4 permute(const F4& a) {
+QM_LANES_INLINE F4 permute(const F4& a) {
   F4 r;
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) r.l[i] = _mm256_permute4x64_epi64(a.l[i], order);
@@ -138,7 +140,7 @@ QM_IFMA_INLINE F4 permute(const F4& a) {
 
 // permute<order>, with the lanes of `zeroed` set to zero.
 template <int order, int zeroed>
-QM_IFMA_INLINE F4 permute_zero(const F4& a) {
+QM_LANES_INLINE F4 permute_zero(const F4& a) {
   F4 r;
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) r.l[i] = _mm256_maskz_permutex_epi64(~zeroed & 0xf, a.l[i], order);
@@ -146,7 +148,7 @@ QM_IFMA_INLINE F4 permute_zero(const F4& a) {
 }
 
 template <int zeroed>
-QM_IFMA_INLINE F4 zero_lanes(const F4& a) {
+QM_LANES_INLINE F4 zero_lanes(const F4& a) {
   F4 r;
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) r.l[i] = _mm256_maskz_mov_epi64(~zeroed & 0xf, a.l[i]);
@@ -154,14 +156,14 @@ QM_IFMA_INLINE F4 zero_lanes(const F4& a) {
 }
 
 // b where mask is all ones, a where it is zero, lane by lane.
-QM_IFMA_INLINE F4 select(const F4& a, const F4& b, __m256i mask) {
+QM_LANES_INLINE F4 select(const F4& a, const F4& b, __m256i mask) {
   F4 r;
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) r.l[i] = _mm256_xor_si256(a.l[i], _mm256_and_si256(mask, _mm256_xor_si256(a.l[i], b.l[i])));
   return r;
 }
 
-QM_IFMA_INLINE F4 gather(const Fe& e0, const Fe& e1, const Fe& e2, const Fe& e3) {
+QM_LANES_INLINE F4 gather(const Fe& e0, const Fe& e1, const Fe& e2, const Fe& e3) {
   __m256i l[5];
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i)
@@ -170,7 +172,7 @@ QM_IFMA_INLINE F4 gather(const Fe& e0, const Fe& e1, const Fe& e2, const Fe& e3)
   return carry(l);
 }
 
-QM_IFMA_INLINE void scatter(const F4& a, Fe& e0, Fe& e1, Fe& e2, Fe& e3) {
+QM_LANES_INLINE void scatter(const F4& a, Fe& e0, Fe& e1, Fe& e2, Fe& e3) {
   alignas(32) std::uint64_t t[4];
   for (int i = 0; i < 5; ++i) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(t), a.l[i]);
