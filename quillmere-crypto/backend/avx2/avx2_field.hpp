@@ -5,9 +5,10 @@
 //
 // AVX2 multiplies 32-bit halves of 64-bit lanes (vpmuludq), so an element has ten
 // limbs of alternately 26 and 25 bits: value = Σ l[i]·2^ceil(25.5·i). Limb i of
-// all four elements sits in one 256-bit vector. Every operation returns limbs
-// below 2^26 + 2^16; multiplication accepts limbs below 2^27, so a sum of two
-// results must be carried first (add_sub does). Everything is constant time.
+// all four elements sits in one 256-bit vector. Every operation but
+// add_sub_loose returns carried limbs (below 2^ceil(25.5) + 2^19);
+// multiplication accepts limbs up to twice 2^26 + 2^27 even, 2^25 + 2^26 odd, which is
+// what add_sub_loose of two carried operands gives. Everything is constant time.
 
 #include <immintrin.h>
 
@@ -95,25 +96,26 @@ QM_LANES_INLINE F4 carry_columns(__m256i h[kLimbs]) {
 QM_LANES_INLINE F4 mul(const F4& a, const F4& b) {
   // Column k gathers a[i]·b[j] for i + j = k, and 19·a[i]·b[j] for i + j = k + 10
   // (2^255 = 19); a product of two odd limbs counts twice, because the half bits
-  // of both limbs make a whole one.
-  __m256i b19[kLimbs], a2[kLimbs];
+  // of both limbs make a whole one. Row by row, so that the ten column sums and one
+  // limb of a are all that must stay in registers.
+  __m256i b19[kLimbs];
   const __m256i nineteen = _mm256_set1_epi64x(19);
 #pragma GCC unroll 10
   for (int j = 0; j < kLimbs; ++j) b19[j] = _mm256_mul_epu32(b.l[j], nineteen);
-#pragma GCC unroll 10
-  for (int i = 0; i < kLimbs; ++i) a2[i] = i % 2 == 1 ? _mm256_add_epi64(a.l[i], a.l[i]) : a.l[i];
   __m256i h[kLimbs];
 #pragma GCC unroll 10
-  for (int k = 0; k < kLimbs; ++k) {
-    __m256i acc = _mm256_setzero_si256();
+  for (int k = 0; k < kLimbs; ++k) h[k] = _mm256_setzero_si256();
 #pragma GCC unroll 10
-    for (int i = 0; i < kLimbs; ++i) {
-      const int j = k - i >= 0 ? k - i : k - i + kLimbs;
-      const __m256i lhs = (j % 2 == 1) ? a2[i] : a.l[i];
+  for (int i = 0; i < kLimbs; ++i) {
+    const __m256i ai = a.l[i];
+    const __m256i ai2 = i % 2 == 1 ? _mm256_add_epi64(ai, ai) : ai;
+#pragma GCC unroll 10
+    for (int j = 0; j < kLimbs; ++j) {
+      const int k = (i + j) % kLimbs;
+      const __m256i lhs = j % 2 == 1 ? ai2 : ai;
       const __m256i rhs = i + j >= kLimbs ? b19[j] : b.l[j];
-      acc = _mm256_add_epi64(acc, _mm256_mul_epu32(lhs, rhs));
+      h[k] = _mm256_add_epi64(h[k], _mm256_mul_epu32(lhs, rhs));
     }
-    h[k] = acc;
   }
   return carry_columns(h);
 }
@@ -165,6 +167,28 @@ QM_LANES_INLINE F4 add_sub(const F4& a, const F4& b) {
     s[i] = _mm256_add_epi64(a.l[i], rhs);
   }
   return carry(s);
+}
+
+// 2p limb by limb: at least every carried limb.
+QM_LANES_INLINE __m256i two_p(int i) {
+  const std::int64_t limb = (std::int64_t{1} << limb_bits(i)) - (i == 0 ? 19 : 1);
+  return _mm256_set1_epi64x(2 * limb);
+}
+
+// As add_sub, without the carry, for carried operands and a result that only
+// feeds a multiplication: with 2p as the bias, limbs stay below 2^26 + 2^27
+// (even) and 2^25 + 2^26 (odd), so 19 times a limb still fits the 32 bits
+// vpmuludq reads and ten products of a column stay below 2^63.
+template <int neg>
+QM_LANES_INLINE F4 add_sub_loose(const F4& a, const F4& b) {
+  F4 r;
+#pragma GCC unroll 10
+  for (int i = 0; i < kLimbs; ++i) {
+    __m256i rhs = b.l[i];
+    if constexpr (neg != 0) rhs = _mm256_blend_epi32(rhs, _mm256_sub_epi64(two_p(i), rhs), neg);
+    r.l[i] = _mm256_add_epi64(a.l[i], rhs);
+  }
+  return r;
 }
 
 template <int order>

@@ -130,6 +130,13 @@ QM_LANES_INLINE F4 add_sub(const F4& a, const F4& b) {
   return carry(s);
 }
 
+// As add_sub, for a result that only feeds a multiplication. IFMA multiplies only
+// the low 52 bits, so the carry cannot be skipped here.
+template <int neg>
+QM_LANES_INLINE F4 add_sub_loose(const F4& a, const F4& b) {
+  return add_sub<neg>(a, b);
+}
+
 template <int order>
 QM_LANES_INLINE F4 permute(const F4& a) {
   F4 r;
