@@ -8,7 +8,9 @@
 #include <sodium.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "quillmere-crypto/group.hpp"
@@ -140,6 +142,17 @@ TEST(Backend, NamesRoundTripAndSerialIsAlwaysThere) {
   for (Backend b : {Backend::serial, Backend::avx2, Backend::ifma}) EXPECT_EQ(detail::backend_from_name(detail::backend_name(b)), b);
   EXPECT_FALSE(detail::backend_from_name("neon"));
   EXPECT_TRUE(detail::backend_supported(Backend::serial));
+}
+
+TEST(Backend, RequestedBackendIsActive) {
+  // The suite runs once per backend through QUILLMERE_BACKEND; a run must not
+  // pass on another backend without saying so.
+  const char* wanted = std::getenv("QUILLMERE_BACKEND");
+  if (wanted == nullptr) GTEST_SKIP() << "no backend requested";
+  const auto b = detail::backend_from_name(wanted);
+  ASSERT_TRUE(b.has_value()) << wanted;
+  if (!detail::backend_supported(*b)) GTEST_SKIP() << wanted << " is not available on this CPU";
+  EXPECT_EQ(detail::active_backend(), *b);
 }
 
 }  // namespace
