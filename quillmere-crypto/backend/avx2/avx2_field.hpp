@@ -150,6 +150,15 @@ QM_LANES_INLINE F4 square(const F4& a) {
   return carry_columns(h);
 }
 
+// Every product here is carried.
+QM_LANES_INLINE F4 mul_lazy(const F4& a, const F4& b) {
+  return mul(a, b);
+}
+
+QM_LANES_INLINE F4 square_lazy(const F4& a) {
+  return square(a);
+}
+
 // 4p limb by limb: above every input limb, so a + 4p - b never goes negative.
 QM_LANES_INLINE __m256i four_p(int i) {
   const std::int64_t limb = (std::int64_t{1} << limb_bits(i)) - (i == 0 ? 19 : 1);

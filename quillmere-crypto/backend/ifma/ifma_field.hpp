@@ -8,8 +8,9 @@
 // the serial radix, so converting is a transpose. vpmadd52luq/huq multiply the low
 // 52 bits of two lanes and add the low or the high half of the 104-bit product to
 // an accumulator, so every multiplication input must have limbs below 2^52. Each
-// operation here returns limbs below 2^51 + 2^18, and add and sub accept such
-// limbs; everything is constant time.
+// operation here returns such limbs (below 2^51 + 2^18), except mul_lazy and
+// square_lazy, whose limbs stay below 2^62: they may only feed add_sub, which
+// accepts both kinds and carries. Everything is constant time.
 
 #include <immintrin.h>
 
@@ -63,18 +64,22 @@ QM_LANES_INLINE F4 carry(const F4& a) {
 }
 
 // Ten product columns z[k] = lo[k] + 2·hi[k] (the high half of a 51-bit-radix
-// product lands one bit above the next limb), folded with 2^255 = 19.
-QM_LANES_INLINE F4 fold_columns(const __m256i lo[10], const __m256i hi[10]) {
+// product lands one bit above the next limb), folded with 2^255 = 19, uncarried:
+// z[k] < 15·2^52, so the limbs stay below 2^57 + 19·2^57 < 2^62.
+QM_LANES_INLINE F4 fold_columns_lazy(const __m256i lo[10], const __m256i hi[10]) {
   __m256i z[10];
 #pragma GCC unroll 10
   for (int k = 0; k < 10; ++k) z[k] = _mm256_add_epi64(lo[k], _mm256_slli_epi64(hi[k], 1));
   __m256i r[5];
 #pragma GCC unroll 5
   for (int k = 0; k < 5; ++k) r[k] = _mm256_add_epi64(z[k], times19(z[k + 5]));
-  return carry(r);
+  F4 out;
+#pragma GCC unroll 5
+  for (int k = 0; k < 5; ++k) out.l[k] = r[k];
+  return out;
 }
 
-QM_LANES_INLINE F4 mul(const F4& a, const F4& b) {
+QM_LANES_INLINE F4 mul_lazy(const F4& a, const F4& b) {
   __m256i lo[10], hi[10];
 #pragma GCC unroll 10
   for (int k = 0; k < 10; ++k) lo[k] = hi[k] = _mm256_setzero_si256();
@@ -86,10 +91,10 @@ QM_LANES_INLINE F4 mul(const F4& a, const F4& b) {
       hi[i + j + 1] = _mm256_madd52hi_epu64(hi[i + j + 1], a.l[i], b.l[j]);
     }
   }
-  return fold_columns(lo, hi);
+  return fold_columns_lazy(lo, hi);
 }
 
-QM_LANES_INLINE F4 square(const F4& a) {
+QM_LANES_INLINE F4 square_lazy(const F4& a) {
   // Each cross product once, doubled: 15 products instead of 25.
   __m256i lo[10], hi[10], dlo[10], dhi[10];
 #pragma GCC unroll 10
@@ -109,12 +114,21 @@ QM_LANES_INLINE F4 square(const F4& a) {
     lo[k] = _mm256_add_epi64(dlo[k], _mm256_slli_epi64(lo[k], 1));
     hi[k] = _mm256_add_epi64(dhi[k], _mm256_slli_epi64(hi[k], 1));
   }
-  return fold_columns(lo, hi);
+  return fold_columns_lazy(lo, hi);
 }
 
-// 4p limb by limb: above every input limb, so a + 4p - b never goes negative.
-QM_LANES_INLINE __m256i four_p(int i) {
-  return _mm256_set1_epi64x(static_cast<long long>(4 * (i == 0 ? kLow51 - 18 : kLow51)));
+QM_LANES_INLINE F4 mul(const F4& a, const F4& b) {
+  return carry(mul_lazy(a, b));
+}
+
+QM_LANES_INLINE F4 square(const F4& a) {
+  return carry(square_lazy(a));
+}
+
+// 2^11·p limb by limb: above every limb a lazy product leaves (below 2^62), so
+// a + bias - b never goes negative and stays below 2^64.
+QM_LANES_INLINE __m256i bias(int i) {
+  return _mm256_set1_epi64x(static_cast<long long>((i == 0 ? kLow51 - 18 : kLow51) << 11));
 }
 
 // a + b in the lanes outside `neg`, a - b in the lanes of `neg`.
@@ -124,7 +138,7 @@ QM_LANES_INLINE F4 add_sub(const F4& a, const F4& b) {
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
     __m256i rhs = b.l[i];
-    if constexpr (neg != 0) rhs = _mm256_mask_sub_epi64(rhs, neg, four_p(i), rhs);
+    if constexpr (neg != 0) rhs = _mm256_mask_sub_epi64(rhs, neg, bias(i), rhs);
     s[i] = _mm256_add_epi64(a.l[i], rhs);
   }
   return carry(s);
@@ -179,7 +193,8 @@ QM_LANES_INLINE F4 gather(const Fe& e0, const Fe& e1, const Fe& e2, const Fe& e3
   return carry(l);
 }
 
-QM_LANES_INLINE void scatter(const F4& a, Fe& e0, Fe& e1, Fe& e2, Fe& e3) {
+QM_LANES_INLINE void scatter(const F4& lazy, Fe& e0, Fe& e1, Fe& e2, Fe& e3) {
+  const F4 a = carry(lazy);
   alignas(32) std::uint64_t t[4];
   for (int i = 0; i < 5; ++i) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(t), a.l[i]);
