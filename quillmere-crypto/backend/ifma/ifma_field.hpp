@@ -9,7 +9,7 @@
 // 52 bits of two lanes and add the low or the high half of the 104-bit product to
 // an accumulator, so every multiplication input must have limbs below 2^52. Each
 // operation here returns such limbs (below 2^51 + 2^18), except mul_lazy and
-// square_lazy, whose limbs stay below 2^62: they may only feed add_sub, which
+// square_lazy, whose limbs stay below 2^61: they may only feed add_sub, which
 // accepts both kinds and carries. Everything is constant time.
 
 #include <immintrin.h>
@@ -63,23 +63,18 @@ QM_LANES_INLINE F4 carry(const F4& a) {
   return carry(a.l);
 }
 
-// Ten product columns z[k] = lo[k] + 2·hi[k] (the high half of a 51-bit-radix
-// product lands one bit above the next limb), folded with 2^255 = 19, uncarried:
-// z[k] < 15·2^52, so the limbs stay below 2^57 + 19·2^57 < 2^62.
-QM_LANES_INLINE F4 fold_columns_lazy(const __m256i lo[10], const __m256i hi[10]) {
-  __m256i z[10];
-#pragma GCC unroll 10
-  for (int k = 0; k < 10; ++k) z[k] = _mm256_add_epi64(lo[k], _mm256_slli_epi64(hi[k], 1));
-  __m256i r[5];
-#pragma GCC unroll 5
-  for (int k = 0; k < 5; ++k) r[k] = _mm256_add_epi64(z[k], times19(z[k + 5]));
+// Ten product columns folded with 2^255 = 19, uncarried: every z[k] < 15·2^52,
+// so the limbs stay below 20·2^56 < 2^61.
+QM_LANES_INLINE F4 fold_lazy(const __m256i z[10]) {
   F4 out;
 #pragma GCC unroll 5
-  for (int k = 0; k < 5; ++k) out.l[k] = r[k];
+  for (int k = 0; k < 5; ++k) out.l[k] = _mm256_add_epi64(z[k], times19(z[k + 5]));
   return out;
 }
 
 QM_LANES_INLINE F4 mul_lazy(const F4& a, const F4& b) {
+  // The high half of a product lands one bit above the next limb (the radix is
+  // 2^51, the split 2^52): column k is lo[k] + 2·hi[k].
   __m256i lo[10], hi[10];
 #pragma GCC unroll 10
   for (int k = 0; k < 10; ++k) lo[k] = hi[k] = _mm256_setzero_si256();
@@ -91,30 +86,34 @@ QM_LANES_INLINE F4 mul_lazy(const F4& a, const F4& b) {
       hi[i + j + 1] = _mm256_madd52hi_epu64(hi[i + j + 1], a.l[i], b.l[j]);
     }
   }
-  return fold_columns_lazy(lo, hi);
+  __m256i z[10];
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) z[k] = _mm256_add_epi64(lo[k], _mm256_slli_epi64(hi[k], 1));
+  return fold_lazy(z);
 }
 
 QM_LANES_INLINE F4 square_lazy(const F4& a) {
-  // Each cross product once, doubled: 15 products instead of 25.
-  __m256i lo[10], hi[10], dlo[10], dhi[10];
+  // Each cross product once: 15 products instead of 25. By weight in column k:
+  // the low halves of squares (1), of cross products and the high halves of
+  // squares (2, as a cross product counts twice), high halves of cross products (4).
+  __m256i w1[10], w2[10], w4[10];
 #pragma GCC unroll 10
-  for (int k = 0; k < 10; ++k) lo[k] = hi[k] = dlo[k] = dhi[k] = _mm256_setzero_si256();
+  for (int k = 0; k < 10; ++k) w1[k] = w2[k] = w4[k] = _mm256_setzero_si256();
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
-    dlo[2 * i] = _mm256_madd52lo_epu64(dlo[2 * i], a.l[i], a.l[i]);
-    dhi[2 * i + 1] = _mm256_madd52hi_epu64(dhi[2 * i + 1], a.l[i], a.l[i]);
+    w1[2 * i] = _mm256_madd52lo_epu64(w1[2 * i], a.l[i], a.l[i]);
+    w2[2 * i + 1] = _mm256_madd52hi_epu64(w2[2 * i + 1], a.l[i], a.l[i]);
 #pragma GCC unroll 5
     for (int j = i + 1; j < 5; ++j) {
-      lo[i + j] = _mm256_madd52lo_epu64(lo[i + j], a.l[i], a.l[j]);
-      hi[i + j + 1] = _mm256_madd52hi_epu64(hi[i + j + 1], a.l[i], a.l[j]);
+      w2[i + j] = _mm256_madd52lo_epu64(w2[i + j], a.l[i], a.l[j]);
+      w4[i + j + 1] = _mm256_madd52hi_epu64(w4[i + j + 1], a.l[i], a.l[j]);
     }
   }
+  __m256i z[10];
 #pragma GCC unroll 10
-  for (int k = 0; k < 10; ++k) {
-    lo[k] = _mm256_add_epi64(dlo[k], _mm256_slli_epi64(lo[k], 1));
-    hi[k] = _mm256_add_epi64(dhi[k], _mm256_slli_epi64(hi[k], 1));
-  }
-  return fold_columns_lazy(lo, hi);
+  for (int k = 0; k < 10; ++k)
+    z[k] = _mm256_add_epi64(_mm256_add_epi64(w1[k], _mm256_slli_epi64(w2[k], 1)), _mm256_slli_epi64(w4[k], 2));
+  return fold_lazy(z);
 }
 
 QM_LANES_INLINE F4 mul(const F4& a, const F4& b) {
@@ -125,7 +124,7 @@ QM_LANES_INLINE F4 square(const F4& a) {
   return carry(square_lazy(a));
 }
 
-// 2^11·p limb by limb: above every limb a lazy product leaves (below 2^62), so
+// 2^11·p limb by limb: above every limb a lazy product leaves (below 2^61), so
 // a + bias - b never goes negative and stays below 2^64.
 QM_LANES_INLINE __m256i bias(int i) {
   return _mm256_set1_epi64x(static_cast<long long>((i == 0 ? kLow51 - 18 : kLow51) << 11));
