@@ -72,8 +72,9 @@ Bytes32 on(Backend b, const std::function<Point()>& f) {
 class VectorBackend : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(VectorBackend, ScalarMultiplicationAgreesWithSerialAndLibsodium) {
+  // Enough random products that the intermediate limbs roam over their bounds.
   Rng rng(1);
-  for (std::size_t i = 0; i < 64; ++i) {
+  for (std::size_t i = 0; i < 400; ++i) {
     const Scalar s = edge_or_random(rng, i);
     // The identity and a point with a 4-torsion component among the inputs.
     const Point p = i == 5 ? Point::identity() : rng.point();

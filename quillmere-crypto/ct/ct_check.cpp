@@ -53,7 +53,12 @@ int main() {
   const std::string_view backend = qd::backend_name(qd::active_backend());
   std::printf("backend %.*s\n", static_cast<int>(backend.size()), backend.data());
   if (const char* wanted = std::getenv("QUILLMERE_BACKEND"); wanted != nullptr && backend != wanted) {
-    std::printf("FAIL backend %s is not available here\n", wanted);
+    const auto b = qd::backend_from_name(wanted);
+    if (b && !qd::backend_supported(*b)) {
+      std::printf("skipped: backend %s is not available here\n", wanted);
+      return 0;
+    }
+    std::printf("FAIL backend %s was asked for\n", wanted);
     return 1;
   }
   int passed = 0, failed = 0;
