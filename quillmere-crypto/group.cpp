@@ -237,6 +237,7 @@ FixedBase::FixedBase(const Point& base) : base_(base), table_(256) {
     row = detail::mul_by_pow2(row, 8);
   }
   detail::batch_to_affine_niels(points.data(), table_.data(), points.size());
+  lanes_.prepare(table_.data(), table_.size());
 }
 
 Point FixedBase::mul(const Scalar& s) const {
@@ -244,8 +245,9 @@ Point FixedBase::mul(const Scalar& s) const {
   // row of the table (the powers 256^i) serves both halves.
   std::int8_t digits[64];
   detail::radix16_digits(s.to_bytes().data(), digits);
-  if (const auto* v = detail::vector_ops()) {
-    const Point r(v->fixed_base_mul(table_.data(), digits));
+  const detail::VectorOps* v = detail::vector_ops();
+  if (const detail::LaneBlock* lanes = lanes_.for_ops(v)) {
+    const Point r(v->fixed_base_mul(lanes, digits));
     sodium_memzero(digits, sizeof digits);
     return r;
   }

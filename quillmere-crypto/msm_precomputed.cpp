@@ -171,6 +171,7 @@ PrecomputedMsm::PrecomputedMsm(std::span<const Point> points) : count_(points.si
   }
   tables_.resize(multiples.size());
   detail::batch_to_affine_niels(multiples.data(), tables_.data(), multiples.size());
+  lanes_.prepare(tables_.data(), tables_.size());
 }
 
 Point PrecomputedMsm::mul(std::span<const Scalar> scalars) const {
@@ -179,8 +180,9 @@ Point PrecomputedMsm::mul(std::span<const Scalar> scalars) const {
   // Straus with signed radix-16 digits, every digit looked up in constant time.
   std::vector<std::array<std::int8_t, 64>> digits(n);
   for (std::size_t i = 0; i < n; ++i) detail::radix16_digits(scalars[i].to_bytes().data(), digits[i].data());
-  if (const auto* v = detail::vector_ops()) {
-    const Point r(v->precomputed_mul(tables_.data(), digits.data(), n));
+  const detail::VectorOps* v = detail::vector_ops();
+  if (const detail::LaneBlock* lanes = lanes_.for_ops(v)) {
+    const Point r(v->precomputed_mul(lanes, digits.data(), n));
     for (auto& d : digits) sodium_memzero(d.data(), d.size());
     return r;
   }

@@ -91,6 +91,14 @@ const VectorOps* vector_ops() {
   return nullptr;
 }
 
+void LaneTable::prepare(const AffineNiels* in, std::size_t n) {
+  ops = vector_ops();
+  blocks.clear();
+  if (ops == nullptr) return;
+  blocks.resize(n * ops->lane_blocks);
+  ops->prepare_affine(in, n, blocks.data());
+}
+
 void force_backend(Backend b) {
   if (!backend_supported(b)) std::abort();
   slot().store(b, std::memory_order_relaxed);

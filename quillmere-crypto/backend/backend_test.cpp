@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,18 @@ std::vector<Backend> vector_backends() {
   return out;
 }
 
-// The encoding of f() computed on backend b, the active backend restored after.
-Bytes32 on(Backend b, const std::function<Point()>& f) {
+// f() computed on backend b, the active backend restored after.
+template <class F>
+auto on_backend(Backend b, F f) {
   const Backend before = detail::active_backend();
   detail::force_backend(b);
-  const Bytes32 r = f().compress();
+  std::optional r(f());
   detail::force_backend(before);
   return r;
+}
+
+Bytes32 on(Backend b, const std::function<Point()>& f) {
+  return on_backend(b, [&] { return f().compress(); }).value();
 }
 
 class VectorBackend : public ::testing::TestWithParam<Backend> {};
@@ -89,12 +95,17 @@ TEST_P(VectorBackend, ScalarMultiplicationAgreesWithSerialAndLibsodium) {
 
 TEST_P(VectorBackend, FixedBaseMultiplicationAgreesWithSerial) {
   Rng rng(2);
-  const FixedBase h(rng.point());
+  const Point base = rng.point();
+  // A table serves the backend that built it, so each side builds its own.
+  const std::optional<FixedBase> vec = on_backend(GetParam(), [&] { return FixedBase(base); });
+  const std::optional<FixedBase> ser = on_backend(Backend::serial, [&] { return FixedBase(base); });
   for (std::size_t i = 0; i < 32; ++i) {
     const Scalar s = edge_or_random(rng, i);
     EXPECT_EQ(on(GetParam(), [&] { return Point::mul_base(s); }),
               on(Backend::serial, [&] { return Point::mul_base(s); }));
-    EXPECT_EQ(on(GetParam(), [&] { return h.mul(s); }), on(Backend::serial, [&] { return h.mul(s); }));
+    EXPECT_EQ(on(GetParam(), [&] { return vec->mul(s); }), on(Backend::serial, [&] { return ser->mul(s); }));
+    // A table of another backend still gives the right product.
+    EXPECT_EQ(on(GetParam(), [&] { return ser->mul(s); }), on(Backend::serial, [&] { return ser->mul(s); }));
   }
 }
 
@@ -129,10 +140,12 @@ TEST_P(VectorBackend, PrecomputedProductsAgreeWithSerial) {
     ds.push_back(edge_or_random(rng, i + 3));
   }
   const VartimePrecomputedMsm vmsm(fixed);
-  const PrecomputedMsm msm(fixed);
   EXPECT_EQ(on(GetParam(), [&] { return vmsm.mul(fs, ds, dynamic); }),
             on(Backend::serial, [&] { return vmsm.mul(fs, ds, dynamic); }));
-  EXPECT_EQ(on(GetParam(), [&] { return msm.mul(fs); }), on(Backend::serial, [&] { return msm.mul(fs); }));
+  const std::optional<PrecomputedMsm> vec = on_backend(GetParam(), [&] { return PrecomputedMsm(fixed); });
+  const std::optional<PrecomputedMsm> ser = on_backend(Backend::serial, [&] { return PrecomputedMsm(fixed); });
+  EXPECT_EQ(on(GetParam(), [&] { return vec->mul(fs); }), on(Backend::serial, [&] { return ser->mul(fs); }));
+  EXPECT_EQ(on(GetParam(), [&] { return ser->mul(fs); }), on(Backend::serial, [&] { return ser->mul(fs); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VectorBackend, ::testing::ValuesIn(vector_backends()),

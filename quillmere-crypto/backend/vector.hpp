@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "quillmere-crypto/edwards.hpp"
 
@@ -10,6 +11,11 @@
 // in the serial representation; inside, a point is one vector per limb with X, Y,
 // Z, T in its four lanes. Constant time unless named vartime.
 namespace quillmere::crypto::detail {
+
+// A block of a backend's own form of table entries (see prepare_affine).
+struct alignas(32) LaneBlock {
+  std::uint64_t v[4];
+};
 
 // A prepared addend of a variable-time product: an entry of an affine or a
 // projective table, added or subtracted.
@@ -25,11 +31,12 @@ struct VectorOps {
   // Σ digits[i][k]·16^k·points[i], digits as above.
   EdwardsPoint (*multiscalar_mul)(const EdwardsPoint* points, const std::array<std::int8_t, 64>* digits,
                                   std::size_t n);
-  // Σ digits[i][k]·16^k·P_i where tables[8i + j] = (j+1)·P_i.
-  EdwardsPoint (*precomputed_mul)(const AffineNiels* tables, const std::array<std::int8_t, 64>* digits,
+  // Σ digits[i][k]·16^k·P_i where entry 8i + j of tables is (j+1)·P_i, prepared.
+  EdwardsPoint (*precomputed_mul)(const LaneBlock* tables, const std::array<std::int8_t, 64>* digits,
                                   std::size_t n);
-  // s·B from the fixed-base table (j+1)·256^i·B at [8i + j] and the digits of s.
-  EdwardsPoint (*fixed_base_mul)(const AffineNiels* table, const std::int8_t digits[64]);
+  // s·B from the digits of s and the prepared fixed-base table, entry 8i + j
+  // being (j+1)·256^i·B.
+  EdwardsPoint (*fixed_base_mul)(const LaneBlock* table, const std::int8_t digits[64]);
   // Straus over width-5 NAF digits: Σ nafs[i]·points[i]. Variable time.
   EdwardsPoint (*straus_vartime)(const EdwardsPoint* points, const std::array<std::int8_t, 256>* nafs,
                                  std::size_t n);
@@ -40,6 +47,23 @@ struct VectorOps {
   // The double-and-add loop of a schedule: from bit `top` down to 0, one doubling,
   // then the steps offsets[k]..offsets[k+1] of bit k. Variable time.
   EdwardsPoint (*run_schedule)(const MsmStep* steps, const std::size_t* offsets, int top);
+  // Tables read in constant time are kept in the backend's own form too, so an
+  // entry is selected with vector loads: lane_blocks blocks per entry.
+  std::size_t lane_blocks;
+  void (*prepare_affine)(const AffineNiels* in, std::size_t n, LaneBlock* out);
+};
+
+// The active vector backend's form of affine table entries; empty and nullptr
+// on the serial backend. A table prepared by one backend serves only that one.
+struct LaneTable {
+  std::vector<LaneBlock> blocks;
+  const VectorOps* ops = nullptr;
+
+  void prepare(const AffineNiels* in, std::size_t n);
+  // The blocks when `active` prepared them, else nullptr.
+  const LaneBlock* for_ops(const VectorOps* active) const {
+    return active != nullptr && active == ops ? blocks.data() : nullptr;
+  }
 };
 
 // The active backend's operations; nullptr when it is the serial one.
