@@ -52,11 +52,12 @@ template <class Fn>
 void per_backend(const char* name, Fn fn, std::int64_t arg = -1) {
   for (qd::Backend b : {qd::Backend::serial, qd::Backend::avx2, qd::Backend::ifma}) {
     if (!qd::backend_supported(b)) continue;
-    auto* bm = benchmark::RegisterBenchmark((std::string(name) + "_" + std::string(qd::backend_name(b))).c_str(),
-                                            [b, fn](benchmark::State& state) {
-                                              const OnBackend on(b);
-                                              fn(state);
-                                            });
+    auto* bm =
+        benchmark::RegisterBenchmark((std::string(name) + "_" + std::string(qd::backend_name(b))).c_str(),
+                                     [b, fn](benchmark::State& state) {
+                                       const OnBackend on(b);
+                                       fn(state);
+                                     });
     if (arg >= 0) bm->Arg(arg);
   }
 }

@@ -105,9 +105,9 @@ class Point {
   detail::EdwardsPoint p_{};
 };
 
-// A fixed point with its multiples precomputed (about 30 KiB, and 40-80 KiB more
-// in a vector backend's form), for a point that is
-// multiplied many times. Copies share nothing and are as costly as the table.
+// A fixed point with its multiples precomputed (about 30 KiB, and 40-80 KiB more in
+// a vector backend's form), for a point that is multiplied many times. Copies
+// share nothing and are as costly as the table.
 class FixedBase {
  public:
   explicit FixedBase(const Point& base);
@@ -142,8 +142,8 @@ class VartimePrecomputedMsm {
 };
 
 // Fixed points with their multiples 1..8 precomputed (about 1 KiB each, and
-// 1.3-2.6 KiB more in a vector backend's form), for
-// multiscalar products in constant time in the scalars (secret scalars allowed).
+// 1.3-2.6 KiB more in a vector backend's form), for multiscalar products in
+// constant time in the scalars (secret scalars allowed).
 class PrecomputedMsm {
  public:
   explicit PrecomputedMsm(std::span<const Point> points);

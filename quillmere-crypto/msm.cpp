@@ -110,7 +110,8 @@ EdwardsPoint pippenger_vartime(std::span<const Scalar> scalars, std::span<const 
   std::vector<std::int8_t> digits(n * static_cast<std::size_t>(windows));
   for (std::size_t i = 0; i < n; ++i)
     radix_digits(scalars[i].to_bytes().data(), w, &digits[i * static_cast<std::size_t>(windows)], windows);
-  if (const auto* v = detail::vector_ops()) return v->pippenger_vartime(points.data(), digits.data(), n, w, windows);
+  if (const auto* v = detail::vector_ops())
+    return v->pippenger_vartime(points.data(), digits.data(), n, w, windows);
   std::vector<AffineNiels> affine(n);
   detail::batch_to_affine_niels(points.data(), affine.data(), n);
 

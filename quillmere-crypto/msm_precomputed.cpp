@@ -151,7 +151,8 @@ Point VartimePrecomputedMsm::mul(std::span<const Scalar> static_scalars,
   EdwardsPoint acc;
   const int top = schedule.top();
   if (top < 0) return Point(acc);
-  if (const auto* v = detail::vector_ops()) return Point(v->run_schedule(schedule.steps(), schedule.offsets(), top));
+  if (const auto* v = detail::vector_ops())
+    return Point(v->run_schedule(schedule.steps(), schedule.offsets(), top));
   detail::ProjectivePoint r = detail::to_projective(acc);
   for (int k = top;; --k) {
     detail::CompletedPoint t = detail::dbl(r);

@@ -119,7 +119,8 @@ TEST_P(VectorBackend, MultiscalarProductsAgreeWithSerial) {
       scalars.push_back(edge_or_random(rng, i));
       points.push_back(i == 4 ? Point::identity() : rng.point());
     }
-    const Bytes32 serial = on(Backend::serial, [&] { return Point::vartime_multiscalar_mul(scalars, points); });
+    const Bytes32 serial =
+        on(Backend::serial, [&] { return Point::vartime_multiscalar_mul(scalars, points); });
     EXPECT_EQ(on(GetParam(), [&] { return Point::vartime_multiscalar_mul(scalars, points); }), serial) << n;
     if (n <= 200) {
       EXPECT_EQ(on(GetParam(), [&] { return Point::multiscalar_mul(scalars, points); }), serial) << n;
@@ -143,7 +144,8 @@ TEST_P(VectorBackend, PrecomputedProductsAgreeWithSerial) {
   EXPECT_EQ(on(GetParam(), [&] { return vmsm.mul(fs, ds, dynamic); }),
             on(Backend::serial, [&] { return vmsm.mul(fs, ds, dynamic); }));
   const std::optional<PrecomputedMsm> vec = on_backend(GetParam(), [&] { return PrecomputedMsm(fixed); });
-  const std::optional<PrecomputedMsm> ser = on_backend(Backend::serial, [&] { return PrecomputedMsm(fixed); });
+  const std::optional<PrecomputedMsm> ser =
+      on_backend(Backend::serial, [&] { return PrecomputedMsm(fixed); });
   EXPECT_EQ(on(GetParam(), [&] { return vec->mul(fs); }), on(Backend::serial, [&] { return ser->mul(fs); }));
   EXPECT_EQ(on(GetParam(), [&] { return ser->mul(fs); }), on(Backend::serial, [&] { return ser->mul(fs); }));
 }
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, VectorBackend, ::testing::ValuesIn(vector_bac
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VectorBackend);
 
 TEST(Backend, NamesRoundTripAndSerialIsAlwaysThere) {
-  for (Backend b : {Backend::serial, Backend::avx2, Backend::ifma}) EXPECT_EQ(detail::backend_from_name(detail::backend_name(b)), b);
+  for (Backend b : {Backend::serial, Backend::avx2, Backend::ifma})
+    EXPECT_EQ(detail::backend_from_name(detail::backend_name(b)), b);
   EXPECT_FALSE(detail::backend_from_name("neon"));
   EXPECT_TRUE(detail::backend_supported(Backend::serial));
 }

@@ -236,10 +236,12 @@ QM_LANES_INLINE F4 gather(const Fe& e0, const Fe& e1, const Fe& e2, const Fe& e3
   constexpr std::uint64_t low26 = (std::uint64_t{1} << 26) - 1;
   __m256i l[kLimbs];
   for (int i = 0; i < 5; ++i) {
-    l[2 * i] = _mm256_set_epi64x(static_cast<long long>(w[3].v[i] & low26), static_cast<long long>(w[2].v[i] & low26),
-                                 static_cast<long long>(w[1].v[i] & low26), static_cast<long long>(w[0].v[i] & low26));
-    l[2 * i + 1] = _mm256_set_epi64x(static_cast<long long>(w[3].v[i] >> 26), static_cast<long long>(w[2].v[i] >> 26),
-                                     static_cast<long long>(w[1].v[i] >> 26), static_cast<long long>(w[0].v[i] >> 26));
+    l[2 * i] = _mm256_set_epi64x(
+        static_cast<long long>(w[3].v[i] & low26), static_cast<long long>(w[2].v[i] & low26),
+        static_cast<long long>(w[1].v[i] & low26), static_cast<long long>(w[0].v[i] & low26));
+    l[2 * i + 1] =
+        _mm256_set_epi64x(static_cast<long long>(w[3].v[i] >> 26), static_cast<long long>(w[2].v[i] >> 26),
+                          static_cast<long long>(w[1].v[i] >> 26), static_cast<long long>(w[0].v[i] >> 26));
   }
   return carry(l);
 }

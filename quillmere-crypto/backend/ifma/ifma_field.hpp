@@ -112,7 +112,8 @@ QM_LANES_INLINE F4 square_lazy(const F4& a) {
   __m256i z[10];
 #pragma GCC unroll 10
   for (int k = 0; k < 10; ++k)
-    z[k] = _mm256_add_epi64(_mm256_add_epi64(w1[k], _mm256_slli_epi64(w2[k], 1)), _mm256_slli_epi64(w4[k], 2));
+    z[k] =
+        _mm256_add_epi64(_mm256_add_epi64(w1[k], _mm256_slli_epi64(w2[k], 1)), _mm256_slli_epi64(w4[k], 2));
   return fold_lazy(z);
 }
 
@@ -179,7 +180,8 @@ QM_LANES_INLINE F4 zero_lanes(const F4& a) {
 QM_LANES_INLINE F4 select(const F4& a, const F4& b, __m256i mask) {
   F4 r;
 #pragma GCC unroll 5
-  for (int i = 0; i < 5; ++i) r.l[i] = _mm256_xor_si256(a.l[i], _mm256_and_si256(mask, _mm256_xor_si256(a.l[i], b.l[i])));
+  for (int i = 0; i < 5; ++i)
+    r.l[i] = _mm256_xor_si256(a.l[i], _mm256_and_si256(mask, _mm256_xor_si256(a.l[i], b.l[i])));
   return r;
 }
 
