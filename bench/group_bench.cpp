@@ -104,9 +104,9 @@ static void msm_vartime(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qc::Point::vartime_multiscalar_mul(scalars, points));
 }
 BENCHMARK(msm_vartime)->Name("msm_vartime_256")->Arg(256);
-// 147 points: the product a 64-bit range-proof verifier takes; 111/112: the Straus/Pippenger
-// switch.
-BENCHMARK(msm_vartime)->Arg(2)->Arg(64)->Arg(111)->Arg(112)->Arg(147)->Arg(1024);
+// 147 points: the product a 64-bit range-proof verifier takes; 111/112 and 63/64: the
+// Straus/Pippenger switch of the serial and of the vector backends.
+BENCHMARK(msm_vartime)->Arg(2)->Arg(63)->Arg(64)->Arg(111)->Arg(112)->Arg(147)->Arg(1024);
 
 static void msm_ct(benchmark::State& state) {
   std::vector<qc::Scalar> scalars;

@@ -142,8 +142,10 @@ EdwardsPoint pippenger_vartime(std::span<const Scalar> scalars, std::span<const 
   return total;
 }
 
-// Below this many points Straus beats Pippenger (measured with the group benchmarks).
+// Below this many points Straus beats Pippenger (measured with the group benchmarks):
+// on the serial backend, and on the vector ones, whose bucket additions gain more.
 constexpr std::size_t kPippengerThreshold = 112;
+constexpr std::size_t kVectorPippengerThreshold = 64;
 constexpr std::size_t kAffineCtTablesFrom = 8;
 
 }  // namespace
@@ -199,7 +201,9 @@ Point Point::vartime_multiscalar_mul(std::span<const Scalar> scalars, std::span<
   if (n == 0) return identity();
   std::vector<EdwardsPoint> ps(n);
   for (std::size_t i = 0; i < n; ++i) ps[i] = points[i].p_;
-  if (n < kPippengerThreshold) return Point(straus_vartime(scalars.first(n), ps));
+  const std::size_t threshold =
+      detail::vector_ops() != nullptr ? kVectorPippengerThreshold : kPippengerThreshold;
+  if (n < threshold) return Point(straus_vartime(scalars.first(n), ps));
   return Point(pippenger_vartime(scalars.first(n), ps));
 }
 

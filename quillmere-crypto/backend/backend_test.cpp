@@ -112,7 +112,7 @@ TEST_P(VectorBackend, FixedBaseMultiplicationAgreesWithSerial) {
 TEST_P(VectorBackend, MultiscalarProductsAgreeWithSerial) {
   Rng rng(3);
   // Straus below the Pippenger switch, Pippenger at and above it with every window width.
-  for (std::size_t n : {1, 2, 7, 9, 64, 111, 112, 200, 600, 1100}) {
+  for (std::size_t n : {1, 2, 7, 9, 63, 64, 111, 112, 200, 600, 1100}) {
     std::vector<Scalar> scalars;
     std::vector<Point> points;
     for (std::size_t i = 0; i < n; ++i) {
