@@ -130,10 +130,10 @@ BENCHMARK(scalar_invert);
 
 namespace {
 
-// The rows above once more on each backend.
+// The rows above once more on each backend. Not point_mul_base: its table is
+// prepared once, for the backend of the run.
 const bool kPerBackend = [] {
   per_backend("point_scalarmult", point_scalarmult);
-  per_backend("point_mul_base", point_mul_base);
   per_backend("msm_vartime_256", msm_vartime, 256);
   per_backend("msm_ct_128", msm_ct, 128);
   return true;
