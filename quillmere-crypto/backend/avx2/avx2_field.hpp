@@ -5,10 +5,10 @@
 //
 // AVX2 multiplies 32-bit halves of 64-bit lanes (vpmuludq), so an element has ten
 // limbs of alternately 26 and 25 bits: value = Σ l[i]·2^ceil(25.5·i). Limb i of
-// all four elements sits in one 256-bit vector. Every operation but
-// add_sub_loose returns carried limbs (below 2^ceil(25.5) + 2^19);
-// multiplication accepts limbs up to twice 2^26 + 2^27 even, 2^25 + 2^26 odd, which is
-// what add_sub_loose of two carried operands gives. Everything is constant time.
+// all four elements sits in one 256-bit vector. Every operation but add_sub_loose
+// returns carried limbs (below 2^26 + 2^19 even, 2^25 + 2^19 odd); multiplication
+// also accepts what add_sub_loose makes of two carried operands (below 2^26 + 2^27
+// even, 2^25 + 2^26 odd). Everything is constant time.
 
 #include <immintrin.h>
 
