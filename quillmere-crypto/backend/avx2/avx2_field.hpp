@@ -6,7 +6,7 @@
 // AVX2 multiplies 32-bit halves of 64-bit lanes (vpmuludq), so an element has ten
 // limbs of alternately 26 and 25 bits: value = Σ l[i]·2^ceil(25.5·i). Limb i of
 // all four elements sits in one 256-bit vector. Every operation but add_sub_loose
-// returns carried limbs (below 2^26 + 2^19 even, 2^25 + 2^19 odd); multiplication
+// returns carried limbs (below 2^26 + 2^20 even, 2^25 + 2^20 odd); multiplication
 // also accepts what add_sub_loose makes of two carried operands (below 2^26 + 2^27
 // even, 2^25 + 2^26 odd). Everything is constant time.
 
@@ -51,7 +51,7 @@ QM_LANES_INLINE __m256i times19(__m256i x) {
   return _mm256_add_epi64(_mm256_add_epi64(_mm256_slli_epi64(x, 4), _mm256_slli_epi64(x, 1)), x);
 }
 
-// One round of parallel carries, for limbs below 2^40: out below 2^26 + 2^19.
+// One round of parallel carries, for limbs below 2^40: out below 2^26 + 2^20.
 QM_LANES_INLINE F4 carry(const __m256i in[kLimbs]) {
   __m256i c[kLimbs];
 #pragma GCC unroll 10
