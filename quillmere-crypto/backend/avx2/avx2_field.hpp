@@ -7,8 +7,8 @@
 // limbs of alternately 26 and 25 bits: value = Σ l[i]·2^ceil(25.5·i). Limb i of
 // all four elements sits in one 256-bit vector. Every operation but add_sub_loose
 // returns carried limbs (below 2^26 + 2^20 even, 2^25 + 2^20 odd); multiplication
-// also accepts what add_sub_loose makes of two carried operands (below 2^26 + 2^27
-// even, 2^25 + 2^26 odd). Everything is constant time.
+// also accepts what add_sub_loose makes of two carried operands (below
+// 2^27 + 2^26 + 2^20 even, 2^26 + 2^25 + 2^20 odd). Everything is constant time.
 
 #include <immintrin.h>
 
@@ -185,8 +185,8 @@ QM_LANES_INLINE __m256i two_p(int i) {
 }
 
 // As add_sub, without the carry, for carried operands and a result that only
-// feeds a multiplication: with 2p as the bias, limbs stay below 2^26 + 2^27
-// (even) and 2^25 + 2^26 (odd), so 19 times a limb still fits the 32 bits
+// feeds a multiplication: with 2p as the bias, limbs stay below 2^27 + 2^26 + 2^20
+// (even) and 2^26 + 2^25 + 2^20 (odd), so 19 times a limb still fits the 32 bits
 // vpmuludq reads and ten products of a column stay below 2^63.
 template <int neg>
 QM_LANES_INLINE F4 add_sub_loose(const F4& a, const F4& b) {
