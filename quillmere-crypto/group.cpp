@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "quillmere-crypto/backend/vector.hpp"
 #include "quillmere-crypto/random.hpp"
 #include "quillmere-crypto/scalar52.hpp"
 
@@ -189,10 +190,15 @@ Point Point::operator-() const {
 Point operator*(const Scalar& s, const Point& p) {
   // Signed radix-16 fixed window: 64 rounds of four doublings and one addition of a
   // multiple picked from the table without a secret-dependent branch or address.
-  detail::ProjectiveNiels table[8];
-  detail::multiples_table(p.p_, table);
   std::int8_t digits[64];
   detail::radix16_digits(s.to_bytes().data(), digits);
+  if (const auto* v = detail::vector_ops()) {
+    const Point r(v->scalar_mul(p.p_, digits));
+    sodium_memzero(digits, sizeof digits);
+    return r;
+  }
+  detail::ProjectiveNiels table[8];
+  detail::multiples_table(p.p_, table);
   detail::CompletedPoint sum = detail::add(detail::EdwardsPoint{}, detail::select_niels(table, digits[63]));
   for (int i = 62; i >= 0; --i) {
     // Doublings need no T, so each round leaves the sum projective.
@@ -200,6 +206,7 @@ Point operator*(const Scalar& s, const Point& p) {
     for (int k = 0; k < 3; ++k) r = detail::to_projective(detail::dbl(r));
     sum = detail::add(detail::to_extended(detail::dbl(r)), detail::select_niels(table, digits[i]));
   }
+  sodium_memzero(digits, sizeof digits);
   return Point(detail::to_extended(sum));
 }
 
@@ -230,6 +237,7 @@ FixedBase::FixedBase(const Point& base) : base_(base), table_(256) {
     row = detail::mul_by_pow2(row, 8);
   }
   detail::batch_to_affine_niels(points.data(), table_.data(), points.size());
+  lanes_.prepare(table_.data(), table_.size());
 }
 
 Point FixedBase::mul(const Scalar& s) const {
@@ -237,6 +245,12 @@ Point FixedBase::mul(const Scalar& s) const {
   // row of the table (the powers 256^i) serves both halves.
   std::int8_t digits[64];
   detail::radix16_digits(s.to_bytes().data(), digits);
+  const detail::VectorOps* v = detail::vector_ops();
+  if (const detail::LaneBlock* lanes = lanes_.for_ops(v)) {
+    const Point r(v->fixed_base_mul(lanes, digits));
+    sodium_memzero(digits, sizeof digits);
+    return r;
+  }
   detail::EdwardsPoint acc;
   for (int i = 1; i < 64; i += 2) {
     acc = detail::to_extended(
@@ -247,6 +261,7 @@ Point FixedBase::mul(const Scalar& s) const {
     acc = detail::to_extended(
         detail::add(acc, detail::select_affine(&table_[static_cast<std::size_t>(8 * (i / 2))], digits[i])));
   }
+  sodium_memzero(digits, sizeof digits);
   return Point(acc);
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "quillmere-crypto/backend/vector.hpp"
 #include "quillmere-crypto/edwards.hpp"
 #include "types/bytes.hpp"
 
@@ -104,8 +105,9 @@ class Point {
   detail::EdwardsPoint p_{};
 };
 
-// A fixed point with its multiples precomputed (about 30 KiB), for a point that is
-// multiplied many times. Copies share nothing and are as costly as the table.
+// A fixed point with its multiples precomputed (about 30 KiB, and 40-80 KiB more in
+// a vector backend's form), for a point that is multiplied many times. Copies
+// share nothing and are as costly as the table.
 class FixedBase {
  public:
   explicit FixedBase(const Point& base);
@@ -118,6 +120,7 @@ class FixedBase {
   Point base_;
   // (j+1)·16^(2i)·base at [8i + j], i < 32, j < 8.
   std::vector<detail::AffineNiels> table_;
+  detail::LaneTable lanes_;  // the same, for the vector backend
 };
 
 // Fixed points with wide tables of their odd multiples (about 7.5 KiB each), for
@@ -138,8 +141,9 @@ class VartimePrecomputedMsm {
   std::vector<detail::AffineNiels> tables_;  // (2j+1)·P_i at [64i + j]
 };
 
-// Fixed points with their multiples 1..8 precomputed (about 1 KiB each), for
-// multiscalar products in constant time in the scalars (secret scalars allowed).
+// Fixed points with their multiples 1..8 precomputed (about 1 KiB each, and
+// 1.3-2.6 KiB more in a vector backend's form), for multiscalar products in
+// constant time in the scalars (secret scalars allowed).
 class PrecomputedMsm {
  public:
   explicit PrecomputedMsm(std::span<const Point> points);
@@ -151,6 +155,7 @@ class PrecomputedMsm {
  private:
   std::size_t count_ = 0;
   std::vector<detail::AffineNiels> tables_;  // (j+1)·P_i at [8i + j]
+  detail::LaneTable lanes_;                  // the same, for the vector backend
 };
 
 }  // namespace quillmere::crypto

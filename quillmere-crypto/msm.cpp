@@ -4,6 +4,9 @@
 #include <array>
 #include <vector>
 
+#include <sodium.h>
+
+#include "quillmere-crypto/backend/vector.hpp"
 #include "quillmere-crypto/group.hpp"
 
 namespace quillmere::crypto {
@@ -48,11 +51,9 @@ EdwardsPoint straus_rounds(const std::vector<ProjectiveNiels>& tables,
 // Straus with width-5 NAF: one shared doubling chain, an addition per non-zero digit.
 EdwardsPoint straus_vartime(std::span<const Scalar> scalars, std::span<const EdwardsPoint> points) {
   const std::size_t n = points.size();
-  std::vector<EdwardsPoint> multiples(8 * n);
   std::vector<std::array<std::int8_t, 256>> nafs(n);
   int top = -1;
   for (std::size_t i = 0; i < n; ++i) {
-    odd_multiples(points[i], &multiples[8 * i]);
     detail::naf_digits(scalars[i].to_bytes().data(), kNafWidth, nafs[i].data());
     for (int k = 255; k > top; --k) {
       if (nafs[i][static_cast<std::size_t>(k)] != 0) {
@@ -61,6 +62,9 @@ EdwardsPoint straus_vartime(std::span<const Scalar> scalars, std::span<const Edw
       }
     }
   }
+  if (const auto* v = detail::vector_ops()) return v->straus_vartime(points.data(), nafs.data(), n);
+  std::vector<EdwardsPoint> multiples(8 * n);
+  for (std::size_t i = 0; i < n; ++i) odd_multiples(points[i], &multiples[8 * i]);
   // Affine table entries (one shared inversion) measured no faster here.
   std::vector<ProjectiveNiels> tables(8 * n);
   for (std::size_t i = 0; i < 8 * n; ++i) tables[i] = detail::to_niels(multiples[i]);
@@ -103,11 +107,13 @@ EdwardsPoint pippenger_vartime(std::span<const Scalar> scalars, std::span<const 
   const int windows = (256 + w - 1) / w;
   const std::size_t buckets_per_window = std::size_t{1} << (w - 1);
 
-  std::vector<AffineNiels> affine(n);
-  detail::batch_to_affine_niels(points.data(), affine.data(), n);
   std::vector<std::int8_t> digits(n * static_cast<std::size_t>(windows));
   for (std::size_t i = 0; i < n; ++i)
     radix_digits(scalars[i].to_bytes().data(), w, &digits[i * static_cast<std::size_t>(windows)], windows);
+  if (const auto* v = detail::vector_ops())
+    return v->pippenger_vartime(points.data(), digits.data(), n, w, windows);
+  std::vector<AffineNiels> affine(n);
+  detail::batch_to_affine_niels(points.data(), affine.data(), n);
 
   std::vector<EdwardsPoint> buckets(buckets_per_window);
   EdwardsPoint total;
@@ -136,8 +142,10 @@ EdwardsPoint pippenger_vartime(std::span<const Scalar> scalars, std::span<const 
   return total;
 }
 
-// Below this many points Straus beats Pippenger (measured with the group benchmarks).
+// Below this many points Straus beats Pippenger (measured with the group benchmarks):
+// on the serial backend, and on the vector ones, whose bucket additions gain more.
 constexpr std::size_t kPippengerThreshold = 112;
+constexpr std::size_t kVectorPippengerThreshold = 64;
 constexpr std::size_t kAffineCtTablesFrom = 8;
 
 }  // namespace
@@ -151,7 +159,11 @@ Point Point::multiscalar_mul(std::span<const Scalar> scalars, std::span<const Po
   std::vector<std::array<std::int8_t, 64>> digits(n);
   for (std::size_t i = 0; i < n; ++i) detail::radix16_digits(scalars[i].to_bytes().data(), digits[i].data());
   EdwardsPoint acc;
-  if (n < kAffineCtTablesFrom) {
+  if (const auto* v = detail::vector_ops()) {
+    std::vector<EdwardsPoint> ps(n);
+    for (std::size_t i = 0; i < n; ++i) ps[i] = points[i].p_;
+    acc = v->multiscalar_mul(ps.data(), digits.data(), n);
+  } else if (n < kAffineCtTablesFrom) {
     std::vector<std::array<ProjectiveNiels, 8>> tables(n);
     for (std::size_t i = 0; i < n; ++i) detail::multiples_table(points[i].p_, tables[i].data());
     for (int k = 63; k >= 0; --k) {
@@ -180,6 +192,7 @@ Point Point::multiscalar_mul(std::span<const Scalar> scalars, std::span<const Po
       }
     }
   }
+  for (auto& d : digits) sodium_memzero(d.data(), d.size());
   return Point(acc);
 }
 
@@ -188,7 +201,9 @@ Point Point::vartime_multiscalar_mul(std::span<const Scalar> scalars, std::span<
   if (n == 0) return identity();
   std::vector<EdwardsPoint> ps(n);
   for (std::size_t i = 0; i < n; ++i) ps[i] = points[i].p_;
-  if (n < kPippengerThreshold) return Point(straus_vartime(scalars.first(n), ps));
+  const std::size_t threshold =
+      detail::vector_ops() != nullptr ? kVectorPippengerThreshold : kPippengerThreshold;
+  if (n < threshold) return Point(straus_vartime(scalars.first(n), ps));
   return Point(pippenger_vartime(scalars.first(n), ps));
 }
 

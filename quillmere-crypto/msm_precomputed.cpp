@@ -10,6 +10,7 @@
 
 #include <sodium.h>
 
+#include "quillmere-crypto/backend/vector.hpp"
 #include "quillmere-crypto/group.hpp"
 
 namespace quillmere::crypto {
@@ -31,11 +32,7 @@ constexpr std::size_t kDynamicEntries = std::size_t{1} << (kDynamicWidth - 2);
 using Naf = std::array<std::int8_t, 256>;
 
 // One non-zero digit: at its bit position, add or subtract an odd multiple.
-struct Step {
-  const void* entry;
-  bool affine;
-  bool negative;
-};
+using Step = detail::MsmStep;
 
 // The non-zero digits of all terms grouped by bit position, so the doubling loop
 // visits only them instead of testing every term at every position.
@@ -70,6 +67,9 @@ class Schedule {
       if (count_[static_cast<std::size_t>(k)] != 0) return k;
     return -1;
   }
+
+  const Step* steps() const { return steps_.data(); }
+  const std::size_t* offsets() const { return offsets_.data(); }
 
   std::span<const Step> at(std::size_t k) const {
     return std::span<const Step>(steps_).subspan(offsets_[k], count_[k]);
@@ -151,6 +151,8 @@ Point VartimePrecomputedMsm::mul(std::span<const Scalar> static_scalars,
   EdwardsPoint acc;
   const int top = schedule.top();
   if (top < 0) return Point(acc);
+  if (const auto* v = detail::vector_ops())
+    return Point(v->run_schedule(schedule.steps(), schedule.offsets(), top));
   detail::ProjectivePoint r = detail::to_projective(acc);
   for (int k = top;; --k) {
     detail::CompletedPoint t = detail::dbl(r);
@@ -170,6 +172,7 @@ PrecomputedMsm::PrecomputedMsm(std::span<const Point> points) : count_(points.si
   }
   tables_.resize(multiples.size());
   detail::batch_to_affine_niels(multiples.data(), tables_.data(), multiples.size());
+  lanes_.prepare(tables_.data(), tables_.size());
 }
 
 Point PrecomputedMsm::mul(std::span<const Scalar> scalars) const {
@@ -178,6 +181,12 @@ Point PrecomputedMsm::mul(std::span<const Scalar> scalars) const {
   // Straus with signed radix-16 digits, every digit looked up in constant time.
   std::vector<std::array<std::int8_t, 64>> digits(n);
   for (std::size_t i = 0; i < n; ++i) detail::radix16_digits(scalars[i].to_bytes().data(), digits[i].data());
+  const detail::VectorOps* v = detail::vector_ops();
+  if (const detail::LaneBlock* lanes = lanes_.for_ops(v)) {
+    const Point r(v->precomputed_mul(lanes, digits.data(), n));
+    for (auto& d : digits) sodium_memzero(d.data(), d.size());
+    return r;
+  }
   detail::CompletedPoint sum = detail::add(EdwardsPoint{}, AffineNiels{});
   for (int k = 63; k >= 0; --k) {
     if (k != 63) {

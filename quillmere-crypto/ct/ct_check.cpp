@@ -5,7 +5,11 @@
 #include <valgrind/memcheck.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
+
+#include "quillmere-crypto/backend/backend.hpp"
 
 namespace quillmere::crypto::ct {
 
@@ -64,6 +68,19 @@ void fail(const char* file, int line, const char* expr) {
 
 int main() {
   using namespace quillmere::crypto::ct;
+  namespace qd = quillmere::crypto::detail;
+  // A run meant for one backend must not pass on another without saying so.
+  const std::string_view backend = qd::backend_name(qd::active_backend());
+  std::printf("backend %.*s\n", static_cast<int>(backend.size()), backend.data());
+  if (const char* wanted = std::getenv("QUILLMERE_BACKEND"); wanted != nullptr && backend != wanted) {
+    const auto b = qd::backend_from_name(wanted);
+    if (b && !qd::backend_supported(*b)) {
+      std::printf("skipped: backend %s is not available here\n", wanted);
+      return 0;
+    }
+    std::printf("FAIL backend %s was asked for\n", wanted);
+    return 1;
+  }
   int passed = 0, failed = 0;
   for (const Case& c : registry()) {
     g_failures_in_case = 0;
