@@ -36,8 +36,20 @@ using Step = detail::MsmStep;
 
 // The non-zero digits of all terms grouped by bit position, so the doubling loop
 // visits only them instead of testing every term at every position.
+//
+// Its two lists run to a few hundred kilobytes for a proof's verification: past
+// the allocator's threshold, they would be handed back to the system after every
+// call and faulted in again on the next, so each thread keeps them across calls
+// (one schedule at a time per thread).
 class Schedule {
  public:
+  Schedule() : pending_(scratch().pending), steps_(scratch().steps) {
+    pending_.clear();
+    steps_.clear();
+  }
+  Schedule(const Schedule&) = delete;
+  Schedule& operator=(const Schedule&) = delete;
+
   template <class Entry>
   void add_term(const Entry* table, const Naf& naf) {
     for (std::size_t k = 0; k < naf.size(); ++k) {
@@ -76,8 +88,17 @@ class Schedule {
   }
 
  private:
-  std::vector<std::pair<std::size_t, Step>> pending_;
-  std::vector<Step> steps_;
+  struct Scratch {
+    std::vector<std::pair<std::size_t, Step>> pending;
+    std::vector<Step> steps;
+  };
+  static Scratch& scratch() {
+    thread_local Scratch kept;
+    return kept;
+  }
+
+  std::vector<std::pair<std::size_t, Step>>& pending_;
+  std::vector<Step>& steps_;
   std::array<std::size_t, 256> count_{};
   std::array<std::size_t, 257> offsets_{};
 };
