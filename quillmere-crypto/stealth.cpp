@@ -138,9 +138,12 @@ std::string utf8_lossy(types::ByteView in) {
 }
 
 // Steps of the scan after the shared secret: the view tag, the output key, the
-// payload and the commitment, each refusing the candidate at once.
-std::optional<ScannedOutput> open_candidate(const Point& spend_point, const ScanCandidate& candidate,
-                                            const Bytes32& shared) {
+// payload and the commitment, each refusing the candidate at once. The wallet's
+// spend point is decoded here when the caller has not decoded it already: almost
+// no candidate of someone else's gets past the view tag, so a scan of one
+// candidate seldom needs it.
+std::optional<ScannedOutput> open_candidate(const ViewKey& view_key, const Point* spend_point,
+                                            const ScanCandidate& candidate, const Bytes32& shared) {
   // Whether the candidate may be the wallet's, and then whether it is, are the
   // answers the scan gives, so they are public; the values they come from are not,
   // and the output key is compared in full rather than up to its first difference.
@@ -148,8 +151,14 @@ std::optional<ScannedOutput> open_candidate(const Point& spend_point, const Scan
   declassify(tag_matches);
   if (!tag_matches) return std::nullopt;
 
+  std::optional<Point> decoded;
+  if (spend_point == nullptr) {
+    decoded = Point::decompress(std::span<const std::uint8_t, 32>(view_key.spend_pk));
+    if (!decoded) return std::nullopt;
+    spend_point = &*decoded;
+  }
   const Scalar key_offset = key_offset_of(shared);
-  const Bytes32 output_pk = (Point::mul_base(key_offset) + spend_point).compress();
+  const Bytes32 output_pk = (Point::mul_base(key_offset) + *spend_point).compress();
   auto key_matches =
       static_cast<std::uint8_t>(sodium_memcmp(output_pk.data(), candidate.output_pk.data(), 32) == 0);
   declassify(key_matches);
@@ -264,9 +273,7 @@ std::optional<ScannedOutput> scan_candidate(const ViewKey& view_key, const ScanC
   // it before anything beyond the one scalar multiplication is paid for.
   const auto R = Point::decompress(std::span<const std::uint8_t, 32>(candidate.ephemeral_pk));
   if (!R) return std::nullopt;
-  const auto B = Point::decompress(std::span<const std::uint8_t, 32>(view_key.spend_pk));
-  if (!B) return std::nullopt;
-  return open_candidate(*B, candidate, shared_secret(view_key.scan_secret * *R));
+  return open_candidate(view_key, nullptr, candidate, shared_secret(view_key.scan_secret * *R));
 }
 
 void scan_candidates(const ViewKey& view_key, std::span<const ScanCandidate> candidates,
@@ -289,7 +296,7 @@ void scan_candidates(const ViewKey& view_key, std::span<const ScanCandidate> can
                        std::span(shared_points.data(), m));
     for (std::size_t i = 0; i < m; ++i) {
       if (shared_points[i]) {
-        out[at + i] = open_candidate(*B, candidates[at + i], shared_secret(*shared_points[i]));
+        out[at + i] = open_candidate(view_key, &*B, candidates[at + i], shared_secret(*shared_points[i]));
       } else {
         out[at + i].reset();
       }
