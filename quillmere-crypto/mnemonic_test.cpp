@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "quillmere-crypto/bip39_vectors.hpp"
 #include "quillmere-crypto/keys.hpp"
 #include "quillmere-crypto/mnemonic_error.hpp"
 #include "quillmere-crypto/wordlist.hpp"
 #include "types/bytes.hpp"
 
 using namespace quillmere::crypto;
+using quillmere::crypto::testing::Bip39Vector;
+using quillmere::crypto::testing::kBip39Vectors;
 using quillmere::types::from_hex_fixed;
 using quillmere::types::to_hex;
 
@@ -31,39 +34,7 @@ std::string join(const std::vector<std::string>& words) {
   return out;
 }
 
-// The published BIP-39 English vectors (Trezor's python-mnemonic vectors.json) with
-// 256-bit entropy: entropy and phrase only, since this wallet's seed is the entropy.
-struct Vector {
-  const char* entropy;
-  const char* phrase;
-};
-const Vector kVectors[] = {
-    {"0000000000000000000000000000000000000000000000000000000000000000",
-     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon "
-     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon art"},
-    {"7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f",
-     "legal winner thank year wave sausage worth useful legal winner thank year wave sausage worth "
-     "useful legal winner thank year wave sausage worth title"},
-    {"8080808080808080808080808080808080808080808080808080808080808080",
-     "letter advice cage absurd amount doctor acoustic avoid letter advice cage absurd amount doctor "
-     "acoustic avoid letter advice cage absurd amount doctor acoustic bless"},
-    {"ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
-     "zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo vote"},
-    {"3e141609b97933b66a060dcddc71fad1d91677db872031e85f4c015c5e7e8982",
-     "dignity pass list indicate nasty swamp pool script soccer toe leaf photo multiply desk host tomato "
-     "cradle drill spread actor shine dismiss champion exotic"},
-    {"2c85efc7f24ee4573d2b81a6ec66cee209b2dcbd09d8eddc51e0215b0b68e416",
-     "clutch control vehicle tonight unusual clog visa ice plunge glimpse recipe series open hour "
-     "vintage deposit universe tip job dress radar refuse motion taste"},
-    {"4fa1a8bc3e6d80ee1316050e862c1812031493212b7ec3f3bb1b08f168cabeef",
-     "exile ask congress lamp submit jacket era scheme attend cousin alcohol catch course end lucky hurt "
-     "sentence oven short ball bird grab wing top"},
-    {"15da872c95a13dd738fbf50e427583ad61f18fd99f628c417a61cf8343c90419",
-     "beyond stage sleep clip because twist token leaf atom beauty genius food business side grid "
-     "unable middle armed observe pair crouch tonight away coconut"},
-};
-
-Bytes32 entropy_of(const Vector& v) {
+Bytes32 entropy_of(const Bip39Vector& v) {
   const auto e = from_hex_fixed<32>(v.entropy);
   if (!e) ADD_FAILURE() << v.entropy;
   return e.value_or(Bytes32{});
@@ -74,7 +45,7 @@ std::string error_text(std::string_view phrase) {
   return r.ok() ? "(accepted)" : r.error().to_string();
 }
 
-const std::string kExile = kVectors[6].phrase;
+const std::string kExile = kBip39Vectors[6].phrase;
 
 }  // namespace
 
@@ -93,7 +64,7 @@ TEST(WordList, IsThePublishedEnglishList) {
 }
 
 TEST(Mnemonic, PublishedVectorsBothWays) {
-  for (const auto& v : kVectors) {
+  for (const auto& v : kBip39Vectors) {
     const auto keys = WalletKeys::from_seed(entropy_of(v));
     EXPECT_EQ(keys.to_mnemonic(), v.phrase);
     const auto back = WalletKeys::from_mnemonic(v.phrase);
@@ -164,7 +135,7 @@ TEST(Mnemonic, SpacingAndLetterCaseAreNormalised) {
       kelvin,
       "\xe3\x80\x80" + kExile + "\xe2\x80\xa9",
   };
-  const auto want = entropy_of(kVectors[6]);
+  const auto want = entropy_of(kBip39Vectors[6]);
   for (const auto& v : variants) {
     const auto r = WalletKeys::from_mnemonic(v);
     ASSERT_TRUE(r.ok()) << v << ": " << r.error().to_string();
@@ -225,7 +196,7 @@ TEST(Mnemonic, UnknownWordsAreNamedByPosition) {
   EXPECT_EQ(error_text(join(two)), "invalid recovery phrase: mnemonic contains an unknown word (word 4)");
 
   // U+0130 lowercases to "i" and a combining dot, which no list word contains.
-  std::string dotted = kVectors[5].phrase;
+  std::string dotted = kBip39Vectors[5].phrase;
   dotted.replace(dotted.find(" ice "), 5,
                  " \xc4\xb0"
                  "CE ");
@@ -249,7 +220,7 @@ TEST(Mnemonic, ChecksumIsChecked) {
 TEST(Mnemonic, AnyLastWordWithTheRightChecksumIsAccepted) {
   // With 24 words the last one carries 3 entropy bits and the 8 checksum bits, so
   // exactly 8 of the 2048 list words complete any 23 leading words.
-  auto words = split(kVectors[3].phrase);  // 23 x "zoo"
+  auto words = split(kBip39Vectors[3].phrase);  // 23 x "zoo"
   std::vector<std::string> accepted;
   for (const auto w : mnemonic::ENGLISH_WORDS) {
     words.back() = std::string(w);

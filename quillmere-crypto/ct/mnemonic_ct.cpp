@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillmere-crypto/bip39_vectors.hpp"
 #include "quillmere-crypto/ct/ct_check.hpp"
 #include "quillmere-crypto/keys.hpp"
 #include "quillmere-crypto/mnemonic.hpp"
@@ -16,27 +17,12 @@
 #include "types/bytes.hpp"
 
 using namespace quillmere::crypto;
+using quillmere::crypto::testing::Bip39Vector;
+using quillmere::crypto::testing::kBip39Vectors;
 
 namespace {
 
-// Published BIP-39 vectors whose words differ in length from one phrase to the
-// next, so that a length-dependent loop shows.
-struct Vector {
-  const char* entropy;
-  const char* phrase;
-};
-const Vector kVectors[] = {
-    {"0000000000000000000000000000000000000000000000000000000000000000",
-     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon "
-     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon art"},
-    {"ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
-     "zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo vote"},
-    {"4fa1a8bc3e6d80ee1316050e862c1812031493212b7ec3f3bb1b08f168cabeef",
-     "exile ask congress lamp submit jacket era scheme attend cousin alcohol catch course end lucky hurt "
-     "sentence oven short ball bird grab wing top"},
-};
-
-Bytes32 entropy_of(const Vector& v) {
+Bytes32 entropy_of(const Bip39Vector& v) {
   return quillmere::types::from_hex_fixed<32>(v.entropy).value_or(Bytes32{});
 }
 
@@ -60,7 +46,7 @@ class SecretWords {
 }  // namespace
 
 QM_CT_CASE(phrase_of_seed) {
-  for (const Vector& v : kVectors) {
+  for (const Bip39Vector& v : kBip39Vectors) {
     Bytes32 seed = entropy_of(v);
     ct::secret(seed);
     const WalletKeys keys = WalletKeys::from_seed(seed);
@@ -71,7 +57,7 @@ QM_CT_CASE(phrase_of_seed) {
 }
 
 QM_CT_CASE(keys_of_phrase) {
-  for (const Vector& v : kVectors) {
+  for (const Bip39Vector& v : kBip39Vectors) {
     const SecretWords words(v.phrase);
     auto keys = mnemonic::keys_from_words(words.views());
     bool ok = keys.ok();
@@ -87,7 +73,7 @@ QM_CT_CASE(keys_of_phrase) {
 QM_CT_CASE(phrase_refusals) {
   // What the user is told (an unknown word's position, a bad checksum) is public;
   // the letters that led to it are not.
-  const std::string exile = kVectors[2].phrase;
+  const std::string exile = kBip39Vectors[6].phrase;
   struct Refusal {
     std::string phrase;
     const char* text;
