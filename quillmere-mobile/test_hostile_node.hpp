@@ -4,8 +4,6 @@
 // the server nothing, and the peak memory of a call run in a child process. For the node
 // client's tests and benchmarks only.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,6 +18,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "quillmere-mobile/test_loopback.hpp"
 
 namespace quillmere::mobile::testing {
 
@@ -106,16 +106,7 @@ class StreamingNode {
  public:
   explicit StreamingNode(GeneratedBody body, bool announce_length = true)
       : body_(std::move(body)), size_(body_.size()), announce_length_(announce_length) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      std::abort();
-    }
-    port_ = ntohs(addr.sin_port);
+    fd_ = bind_loopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~StreamingNode() {
@@ -145,14 +136,7 @@ class StreamingNode {
   void read_request(int conn) {
     std::string req;
     char buf[4096];
-    for (;;) {
-      auto end = req.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        auto cl = req.find("Content-Length: ");
-        std::size_t length =
-            cl != std::string::npos && cl < end ? std::strtoul(req.c_str() + cl + 16, nullptr, 10) : 0;
-        if (req.size() >= end + 4 + length) return;
-      }
+    while (!request_complete(req)) {
       pollfd p{conn, POLLIN, 0};
       if (stop_ || ::poll(&p, 1, 1000) <= 0) return;
       ssize_t n = ::recv(conn, buf, sizeof buf, 0);

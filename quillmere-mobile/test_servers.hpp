@@ -3,8 +3,6 @@
 // Small local servers for the node client's tests: a well-behaved HTTP server whose answers
 // each test scripts, and a raw socket server that misbehaves on purpose. Test code only.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +17,8 @@
 #include <vector>
 
 #include <httplib.h>
+
+#include "quillmere-mobile/test_loopback.hpp"
 
 namespace quillmere::mobile::testing {
 
@@ -78,16 +78,7 @@ class RawServer {
   using Script = std::function<void(int fd, const std::string& request, const std::atomic<bool>& stop)>;
 
   explicit RawServer(Script script) : script_(std::move(script)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      std::abort();
-    }
-    port_ = ntohs(addr.sin_port);
+    fd_ = bind_loopback(port_);
     thread_ = std::thread([this] { accept_loop(); });
   }
   ~RawServer() {
@@ -144,15 +135,7 @@ class RawServer {
   std::string read_request(int conn) {
     std::string req;
     char buf[4096];
-    auto complete = [&] {
-      auto end = req.find("\r\n\r\n");
-      if (end == std::string::npos) return false;
-      std::size_t length = 0;
-      auto cl = req.find("Content-Length: ");
-      if (cl != std::string::npos && cl < end) length = std::strtoul(req.c_str() + cl + 16, nullptr, 10);
-      return req.size() >= end + 4 + length;
-    };
-    while (!stop_ && !complete()) {
+    while (!stop_ && !request_complete(req)) {
       pollfd p{conn, POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
       ssize_t n = ::recv(conn, buf, sizeof buf, 0);
@@ -174,15 +157,9 @@ class RawServer {
 
 // A port on which nothing listens: connections to it are refused.
 inline int refused_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
+  int port = 0;
+  ::close(bind_loopback(port, /*listen=*/false));
+  return port;
 }
 
 }  // namespace quillmere::mobile::testing
