@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <utility>
 
 #include "quillmere-mobile/json.hpp"
 #include "quillmere-mobile/node_client.hpp"
 #include "quillmere-mobile/test_hostile_node.hpp"
+#include "quillmere-mobile/test_json_source.hpp"
 
 namespace qm = quillmere::mobile;
 
@@ -51,17 +51,10 @@ BENCHMARK(node_json_read_scan_page)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // The same page as the client reads it from the wire: straight into entries, without a tree.
 static void node_json_read_scan_reply(benchmark::State& state) {
-  struct WholeBody final : qm::json::Source {
-    std::string_view rest;
-    quillmere::types::Result<std::string_view, qm::json::ReadError> next() override {
-      return std::exchange(rest, std::string_view());
-    }
-  };
   const auto outputs = static_cast<std::size_t>(state.range(0));
   const std::string body = scan_page_reply(outputs);
   for (auto _ : state) {
-    WholeBody source;
-    source.rest = body;
+    qm::testing::PiecesSource source(body, body.size());
     auto page = qm::read_scan_feed_reply(source, 1000);
     benchmark::DoNotOptimize(page);
   }

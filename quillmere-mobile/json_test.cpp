@@ -7,31 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "quillmere-mobile/test_json_source.hpp"
+
 namespace quillmere::mobile::json {
 namespace {
 
-// Hands the text out in pieces of `step` bytes, then ends or fails.
-class PiecesSource final : public Source {
- public:
-  PiecesSource(std::string_view text, std::size_t step) : text_(text), step_(step) {}
-  PiecesSource(std::string_view text, std::size_t step, ReadError failure)
-      : text_(text), step_(step), fails_(true), failure_(std::move(failure)) {}
-  types::Result<std::string_view, ReadError> next() override {
-    if (text_.empty()) {
-      if (fails_) return types::Err{failure_};
-      return std::string_view();
-    }
-    auto piece = text_.substr(0, step_);
-    text_.remove_prefix(piece.size());
-    return piece;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t step_;
-  bool fails_ = false;
-  ReadError failure_;
-};
+using mobile::testing::PiecesSource;
 
 std::string error_of(std::string_view text) {
   auto r = parse(text);

@@ -5,12 +5,14 @@
 
 #include "quillmere-ledger/tx.hpp"
 #include "quillmere-mobile/test_hostile_node.hpp"
+#include "quillmere-mobile/test_json_source.hpp"
 #include "quillmere-mobile/test_servers.hpp"
 
 namespace quillmere::mobile {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::PiecesSource;
 using testing::RawServer;
 using testing::ScriptedServer;
 using ::testing::StartsWith;
@@ -449,21 +451,6 @@ TEST(NodeMethods, NodeErrorTextPassesUnchanged) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().msg, "transaction does not balance");
 }
-
-// A body handed out `step` bytes at a time.
-class PiecesSource final : public json::Source {
- public:
-  PiecesSource(std::string_view text, std::size_t step) : text_(text), step_(step) {}
-  types::Result<std::string_view, json::ReadError> next() override {
-    auto piece = text_.substr(0, step_);
-    text_.remove_prefix(piece.size());
-    return piece;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t step_;
-};
 
 std::string entry_with_commit(const std::string& commit, const std::string& extra = "") {
   return R"({"height":1,"commit":")" + commit +
