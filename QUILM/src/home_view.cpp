@@ -175,7 +175,7 @@ void HomeView::syncTask(bool addressFirst) {
           emit home.changed();
         });
       } catch (const std::exception&) {
-        // Shown as no address until the sync road brings one.
+        // Shown as no address until the sync brings one.
       }
     }
     try {
