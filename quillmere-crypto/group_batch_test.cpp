@@ -121,11 +121,7 @@ TEST(DoubleAndEncodeBatch, EqualsEncodingTheDoubleForEveryRepresentative) {
   // Arithmetic leaves a point as any of four representatives (P plus a point of
   // order dividing 4) and with any Z; each must encode as 2P does.
   using namespace quillmere::crypto::detail;
-  const Fe zero = kFeZero, one = kFeOne, minus_one = fe_neg(kFeOne);
-  const EdwardsPoint torsion[4] = {{zero, one, one, zero},
-                                   {zero, minus_one, one, zero},
-                                   {kSqrtM1, zero, one, zero},
-                                   {fe_neg(kSqrtM1), zero, one, zero}};
+  const auto torsion = four_torsion();
   Rng rng(42);
   std::vector<EdwardsPoint> points;
   for (const auto& t : torsion) points.push_back(t);  // 2P is the identity

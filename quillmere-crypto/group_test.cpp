@@ -188,11 +188,7 @@ TEST(Ristretto, EncodingAndEqualityIgnoreTheFourTorsion) {
   // P and P + T for a point T of order dividing 4 are one group element: the
   // encoding must not depend on which of the four representatives arithmetic left.
   using namespace quillmere::crypto::detail;
-  const Fe zero = kFeZero, one = kFeOne, minus_one = fe_neg(kFeOne);
-  const EdwardsPoint torsion[4] = {{zero, one, one, zero},
-                                   {zero, minus_one, one, zero},
-                                   {kSqrtM1, zero, one, zero},
-                                   {fe_neg(kSqrtM1), zero, one, zero}};
+  const auto torsion = four_torsion();
   for (const char* h : {kMultiplesOfBase[1], kMultiplesOfBase[7], kMultiplesOfBase[0]}) {
     EdwardsPoint p;
     ASSERT_TRUE(ristretto_decode(hex32(h).data(), p));

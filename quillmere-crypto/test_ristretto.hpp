@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "quillmere-crypto/edwards.hpp"
+#include "quillmere-crypto/field25519.hpp"
 #include "quillmere-crypto/group.hpp"
 #include "types/bytes.hpp"
 
@@ -45,6 +47,14 @@ inline Bytes32 sodium_scalarmult(const Scalar& s, const Bytes32& p) {
   Bytes32 out{};
   if (crypto_scalarmult_ristretto255(out.data(), s.to_bytes().data(), p.data()) != 0) out.fill(0);
   return out;
+}
+
+// The points of order dividing 4: P plus any of them is P again as a group element.
+inline std::array<detail::EdwardsPoint, 4> four_torsion() {
+  using namespace detail;
+  const Fe zero = kFeZero, one = kFeOne, minus_one = fe_neg(kFeOne);
+  return {EdwardsPoint{zero, one, one, zero}, EdwardsPoint{zero, minus_one, one, zero},
+          EdwardsPoint{kSqrtM1, zero, one, zero}, EdwardsPoint{fe_neg(kSqrtM1), zero, one, zero}};
 }
 
 // RFC 9496, Appendix A: the encodings of 0·B to 15·B.
