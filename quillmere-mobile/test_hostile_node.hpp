@@ -122,15 +122,10 @@ class StreamingNode {
 
  private:
   void serve() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      int conn = ::accept(fd_, nullptr, nullptr);
-      if (conn < 0) continue;
+    accept_until_stopped(fd_, stop_, [this](int conn) {
       read_request(conn);
       answer(conn);
-      ::close(conn);
-    }
+    });
   }
 
   void read_request(int conn) {

@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +28,20 @@ inline int bind_loopback(int& port, bool listen = true) {
   }
   port = ntohs(addr.sin_port);
   return fd;
+}
+
+// Hands each connection the listening socket accepts to `serve`, and closes it after, until
+// `stop` is set.
+template <class Serve>
+void accept_until_stopped(int listening, const std::atomic<bool>& stop, Serve serve) {
+  while (!stop) {
+    pollfd p{listening, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    const int conn = ::accept(listening, nullptr, nullptr);
+    if (conn < 0) continue;
+    serve(conn);
+    ::close(conn);
+  }
 }
 
 // Whether `request` holds a whole HTTP request: its head and the body its Content-Length announces.

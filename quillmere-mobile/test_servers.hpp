@@ -116,11 +116,7 @@ class RawServer {
 
  private:
   void accept_loop() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      int conn = ::accept(fd_, nullptr, nullptr);
-      if (conn < 0) continue;
+    accept_until_stopped(fd_, stop_, [this](int conn) {
       ++connections_;
       std::string request = read_request(conn);
       {
@@ -128,8 +124,7 @@ class RawServer {
         requests_.push_back(request);
       }
       script_(conn, request, stop_);
-      ::close(conn);
-    }
+    });
   }
 
   std::string read_request(int conn) {
