@@ -32,9 +32,14 @@ struct WalletDirTest : ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root = tmpl;
     datadir = root / "data";
-    ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+    use_key_store();
   }
   void TearDown() override { std::filesystem::remove_all(root); }
+
+  // Points the default key store at `name` under the root: another name is another device.
+  void use_key_store(const std::filesystem::path& name = "keystore") const {
+    ::setenv("QUILLMERE_KEYSTORE_DIR", (root / name).c_str(), 1);
+  }
 
   std::filesystem::path seed_path() const { return datadir / "mobile.seed"; }
   std::filesystem::path state_path() const { return datadir / "mobile.seed.outputs.json"; }

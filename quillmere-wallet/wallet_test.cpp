@@ -190,14 +190,14 @@ TEST_F(OpenTest, ProtectedSeedThatCannotBeOpenedIsKept) {
   std::string sealed = content(seed_path());
 
   // Another device's key store.
-  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "other-device").c_str(), 1);
+  use_key_store("other-device");
   auto elsewhere = Wallet::open(datadir, Network::Mainnet, SEED);
   ASSERT_FALSE(elsewhere.ok());
   EXPECT_NE(elsewhere.error().message().find("device key"), std::string::npos) << elsewhere.error().message();
   EXPECT_EQ(content(seed_path()), sealed);
   EXPECT_FALSE(fs::exists(root / "other-device")) << "reading never makes a key";
 
-  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+  use_key_store();
   std::string damaged = sealed;
   damaged[40] ^= 0x01;
   put(seed_path(), damaged);
@@ -319,7 +319,7 @@ TEST_F(OpenTest, RestoreGetsPastASeedFileThatCannotBeOpened) {
       {"device key missing",
        [&] {
          ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
-         ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "restored-phone").c_str(), 1);
+         use_key_store("restored-phone");
        },
        "; restore the wallet from its recovery phrase"},
       {"protected form damaged",
@@ -335,7 +335,7 @@ TEST_F(OpenTest, RestoreGetsPastASeedFileThatCannotBeOpened) {
   };
   for (const auto& c : cases) {
     fs::remove_all(datadir);
-    ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+    use_key_store();
     c.spoil();
     put(state_path(), NEW_STATE_AT_0);
     const std::string spoiled = content(seed_path());
@@ -355,7 +355,7 @@ TEST_F(OpenTest, RestoreGetsPastASeedFileThatCannotBeOpened) {
     ASSERT_TRUE(reopened.ok()) << c.name;
     EXPECT_EQ(reopened->keys.seed, keys.seed);
   }
-  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+  use_key_store();
 }
 
 TEST_F(OpenTest, RestoreMovesNothingWhenItCannotProtectTheNewSeed) {
@@ -363,10 +363,10 @@ TEST_F(OpenTest, RestoreMovesNothingWhenItCannotProtectTheNewSeed) {
   const std::string sealed = content(seed_path());
   // This device has no key, and no place to make one.
   put(root / "not-a-dir", "x");
-  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "not-a-dir" / "ks").c_str(), 1);
+  use_key_store(fs::path("not-a-dir") / "ks");
   auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED,
                                        WalletKeys::from_seed(seed_of(2)).to_mnemonic(), 0);
-  ::setenv("QUILLMERE_KEYSTORE_DIR", (root / "keystore").c_str(), 1);
+  use_key_store();
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(content(seed_path()), sealed);
   EXPECT_FALSE(fs::exists(datadir / "mobile.seed.unreadable"));
