@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <functional>
 #include <sstream>
 
@@ -13,6 +9,7 @@
 #include "quillmere-wallet/test_support.hpp"
 #include "storage/sealed_seed.hpp"
 #include "storage/secret_file.hpp"
+#include "storage/test_crash.hpp"
 #include "types/bytes.hpp"
 
 namespace fs = std::filesystem;
@@ -477,13 +474,6 @@ TEST_F(OpenTest, SeedFileOutlivesAFailedFirstSave) {
   EXPECT_EQ(again->keys.seed, w->keys.seed);
 }
 
-// The step at which a forked child dies while it writes the seed file.
-quillmere::storage::SecretFileStep kill_at = quillmere::storage::SecretFileStep::CreateTemporary;
-int kill_at_step(quillmere::storage::SecretFileStep step) {
-  if (step == kill_at) ::raise(SIGKILL);
-  return 0;
-}
-
 TEST_F(OpenTest, ACrashWhileTheSeedIsWrittenBlocksNothing) {
   using quillmere::storage::SecretFileStep;
   const WalletKeys keys = WalletKeys::from_seed(seed_of(8));
@@ -493,21 +483,13 @@ TEST_F(OpenTest, ACrashWhileTheSeedIsWrittenBlocksNothing) {
     for (const bool restoring : {false, true}) {
       const std::string name = std::to_string(static_cast<int>(step)) + (restoring ? " restore" : " create");
       fs::remove_all(datadir);
-      kill_at = step;
-      const pid_t child = ::fork();
-      ASSERT_NE(child, -1);
-      if (child == 0) {
-        quillmere::storage::set_secret_file_step_hook(kill_at_step);
+      ASSERT_TRUE(quillmere::storage::testing::killed_at(step, [&] {
         if (restoring) {
           (void)Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, keys.to_mnemonic(), 5);
         } else {
           (void)Wallet::create_at_height(datadir, Network::Mainnet, SEED, 5);
         }
-        ::_exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << name;
+      })) << name;
 
       if (fs::exists(seed_path())) {
         // A whole seed file: it opens, and restore leaves it alone.

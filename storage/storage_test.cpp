@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "storage/key_store.hpp"
 #include "storage/sealed_seed.hpp"
 #include "storage/secret_file.hpp"
+#include "storage/test_crash.hpp"
 #include "storage/wallet_error.hpp"
 
 namespace fs = std::filesystem;
@@ -87,7 +87,7 @@ TEST(Utf8Test, AcceptsWellFormedTextOnly) {
       {"\xFF", false},
       {std::string("a\x80", 2), false},  // lone continuation
   };
-  for (const auto& c : cases) EXPECT_EQ(is_utf8(c.text), c.ok) << testing::PrintToString(c.text);
+  for (const auto& c : cases) EXPECT_EQ(is_utf8(c.text), c.ok) << ::testing::PrintToString(c.text);
 }
 
 using FilesTest = TempDir;
@@ -192,13 +192,6 @@ TEST_F(SecretFileTest, CreateSecretFileLeavesNothingWhenTheWriteFails) {
   ASSERT_TRUE(create_secret_file(dir / "seed", bytes("sealed seed")).ok());
 }
 
-// Which step a forked child dies at; the child never returns from the hook.
-SecretFileStep kill_at = SecretFileStep::CreateTemporary;
-int kill_at_step(SecretFileStep step) {
-  if (step == kill_at) ::raise(SIGKILL);
-  return 0;
-}
-
 SecretFileStep fail_at = SecretFileStep::CreateTemporary;
 int fail_at_step(SecretFileStep step) {
   return step == fail_at ? ENOSPC : 0;
@@ -218,17 +211,8 @@ TEST_F(SecretFileTest, CreateSecretFileIsWholeOrAbsentWhereverItDies) {
   for (const auto& c : cases) {
     const fs::path folder = dir / ("step" + std::to_string(static_cast<int>(c.step)));
     const fs::path p = folder / "seed";
-    kill_at = c.step;
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      set_secret_file_step_hook(kill_at_step);
-      (void)create_secret_file(p, bytes(secret));
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << static_cast<int>(c.step);
+    ASSERT_TRUE(quillmere::storage::testing::killed_at(c.step, [&] { (void)create_secret_file(p, bytes(secret)); }))
+        << static_cast<int>(c.step);
 
     EXPECT_EQ(fs::exists(p), c.file_there) << static_cast<int>(c.step);
     if (c.file_there) {
