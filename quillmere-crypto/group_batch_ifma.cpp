@@ -28,19 +28,6 @@ struct F8 {
   V l[5];
 };
 
-struct Ext8 {
-  F8 X, Y, Z, T;
-};
-struct Proj8 {
-  F8 X, Y, Z;
-};
-struct Comp8 {
-  F8 X, Y, Z, T;
-};
-struct Niels8 {
-  F8 YpX, YmX, Z, T2d;
-};
-
 QM_IFMA V splat(std::uint64_t x) {
   return _mm512_set1_epi64(static_cast<long long>(x));
 }
@@ -139,11 +126,6 @@ QM_IFMA F8 square(const F8& a) {
   return fold(lo, hi);
 }
 
-QM_IFMA F8 square_n(F8 a, int k) {
-  for (int i = 0; i < k; ++i) a = square(a);
-  return a;
-}
-
 // The canonical value, every limb below 2^51.
 QM_IFMA F8 freeze(const F8& a) {
   const V m = splat(kLow51);
@@ -168,10 +150,6 @@ QM_IFMA __mmask8 is_zero(const F8& a) {
   return _mm512_cmpeq_epi64_mask(any, _mm512_setzero_si512());
 }
 
-QM_IFMA __mmask8 eq(const F8& a, const F8& b) {
-  return is_zero(sub(a, b));
-}
-
 QM_IFMA __mmask8 is_negative(const F8& a) {
   return _mm512_test_epi64_mask(freeze(a).l[0], splat(1));
 }
@@ -183,40 +161,30 @@ QM_IFMA F8 blend(__mmask8 k, const F8& a, const F8& b) {
   return r;
 }
 
-QM_IFMA F8 absolute(const F8& a) {
-  return blend(is_negative(a), a, neg(a));
+QM_IFMA __mmask8 mask_and(__mmask8 a, __mmask8 b) {
+  return static_cast<__mmask8>(a & b);
+}
+QM_IFMA __mmask8 mask_andnot(__mmask8 a, __mmask8 b) {
+  return static_cast<__mmask8>(a & ~b);
+}
+QM_IFMA __mmask8 mask_or(__mmask8 a, __mmask8 b) {
+  return static_cast<__mmask8>(a | b);
+}
+QM_IFMA __mmask8 mask_of_bits(unsigned bits) {
+  return static_cast<__mmask8>(bits);
+}
+QM_IFMA bool bit_of_mask(__mmask8 m, std::size_t lane) {
+  return ((m >> lane) & 1) != 0;
 }
 
-// a^(2^252 - 3) = a^((p-5)/8), by the usual chain.
-QM_IFMA_OUTLINE F8 pow_p58(const F8& z) {
-  const F8 z2 = square(z);
-  const F8 z9 = mul(square_n(z2, 2), z);
-  const F8 z11 = mul(z9, z2);
-  const F8 z_5_0 = mul(square(z11), z9);
-  const F8 z_10_0 = mul(square_n(z_5_0, 5), z_5_0);
-  const F8 z_20_0 = mul(square_n(z_10_0, 10), z_10_0);
-  const F8 z_40_0 = mul(square_n(z_20_0, 20), z_20_0);
-  const F8 z_50_0 = mul(square_n(z_40_0, 10), z_10_0);
-  const F8 z_100_0 = mul(square_n(z_50_0, 50), z_50_0);
-  const F8 z_200_0 = mul(square_n(z_100_0, 100), z_100_0);
-  const F8 z_250_0 = mul(square_n(z_200_0, 50), z_50_0);
-  return mul(square_n(z_250_0, 2), z);
-}
-
-// 1/sqrt(v) where v is a square, in the lanes of the returned mask; non-negative.
-QM_IFMA_OUTLINE __mmask8 inv_sqrt(const F8& v, F8& root) {
-  const F8 one = splat(kFeOne);
-  const F8 v3 = mul(square(v), v);
-  const F8 v7 = mul(square(v3), v);
-  F8 r = mul(v3, pow_p58(v7));
-  const F8 check = mul(v, square(r));
-  const F8 minus_one = neg(one);
-  const __mmask8 correct = eq(check, one);
-  const __mmask8 flipped = eq(check, minus_one);
-  const __mmask8 flipped_i = eq(check, mul(minus_one, splat(kSqrtM1)));
-  r = blend(flipped | flipped_i, r, mul(splat(kSqrtM1), r));
-  root = absolute(r);
-  return correct | flipped;
+// b where the secret m is all ones, else a: by masking, never by a branch or a
+// mask register.
+QM_IFMA F8 select_secret(const F8& a, const F8& b, std::uint64_t m) {
+  const V mask = splat(m);
+  F8 r;
+  for (int k = 0; k < 5; ++k)
+    r.l[k] = _mm512_xor_si512(a.l[k], _mm512_and_si512(_mm512_xor_si512(a.l[k], b.l[k]), mask));
+  return r;
 }
 
 QM_IFMA F8 load(const Fe fe[kIfmaLanes]) {
@@ -235,145 +203,14 @@ QM_IFMA void store(const F8& a, Fe fe[kIfmaLanes]) {
     for (int k = 0; k < 5; ++k) fe[lane].v[k] = limbs[k][lane];
 }
 
-// The ristretto255 decoding of eight encodings; the mask holds the valid lanes.
-// Encodings are public, so the byte checks are made lane by lane.
-QM_IFMA_OUTLINE __mmask8 decode(const Bytes32 enc[kIfmaLanes], Ext8& out) {
-  Fe s_lanes[kIfmaLanes];
-  __mmask8 canonical = 0;
-  for (std::size_t lane = 0; lane < kIfmaLanes; ++lane) {
-    s_lanes[lane] = fe_from_bytes(enc[lane].data());
-    std::uint8_t again[32];
-    fe_to_bytes(again, s_lanes[lane]);
-    // Re-encoding catches values >= p and a set bit 255 alike; the sign is bit 0.
-    if (std::memcmp(again, enc[lane].data(), 32) == 0 && (again[0] & 1) == 0)
-      canonical = static_cast<__mmask8>(canonical | (1u << lane));
-  }
-  const F8 s = load(s_lanes);
-  const F8 one = splat(kFeOne);
-  const F8 ss = square(s);
-  const F8 u1 = sub(one, ss);
-  const F8 u2 = add(one, ss);
-  const F8 u2_sqr = square(u2);
-  const F8 v = sub(neg(mul(splat(kD), square(u1))), u2_sqr);
-  F8 root;
-  const __mmask8 was_square = inv_sqrt(mul(v, u2_sqr), root);
-  const F8 den_x = mul(root, u2);
-  const F8 den_y = mul(mul(root, den_x), v);
-  const F8 x = absolute(mul(add(s, s), den_x));
-  const F8 y = mul(u1, den_y);
-  const F8 t = mul(x, y);
-  out = Ext8{x, y, one, t};
-  return static_cast<__mmask8>(canonical & was_square & ~is_negative(t) & ~is_zero(y));
-}
-
-QM_IFMA Comp8 dbl(const Proj8& p) {
-  const F8 xx = square(p.X);
-  const F8 yy = square(p.Y);
-  const F8 zz = square(p.Z);
-  const F8 zz2 = add(zz, zz);
-  const F8 xpy2 = square(add(p.X, p.Y));
-  const F8 yy_plus_xx = add(yy, xx);
-  const F8 yy_minus_xx = sub(yy, xx);
-  return Comp8{sub(xpy2, yy_plus_xx), yy_plus_xx, yy_minus_xx, sub(zz2, yy_minus_xx)};
-}
-
-QM_IFMA Comp8 add(const Ext8& p, const Niels8& q) {
-  const F8 pp = mul(add(p.Y, p.X), q.YpX);
-  const F8 mm = mul(sub(p.Y, p.X), q.YmX);
-  const F8 tt2d = mul(p.T, q.T2d);
-  const F8 zz = mul(p.Z, q.Z);
-  const F8 zz2 = add(zz, zz);
-  return Comp8{sub(pp, mm), add(pp, mm), add(zz2, tt2d), sub(zz2, tt2d)};
-}
-
-QM_IFMA Ext8 to_extended(const Comp8& p) {
-  return Ext8{mul(p.X, p.T), mul(p.Y, p.Z), mul(p.Z, p.T), mul(p.X, p.Y)};
-}
-
-QM_IFMA Proj8 to_projective(const Comp8& p) {
-  return Proj8{mul(p.X, p.T), mul(p.Y, p.Z), mul(p.Z, p.T)};
-}
-
-QM_IFMA Niels8 to_niels(const Ext8& p) {
-  return Niels8{add(p.Y, p.X), sub(p.Y, p.X), p.Z, mul(p.T, splat(kD2))};
-}
-
-QM_IFMA void or_masked(F8& acc, const F8& x, V mask) {
-  for (int k = 0; k < 5; ++k) acc.l[k] = _mm512_or_si512(acc.l[k], _mm512_and_si512(x.l[k], mask));
-}
-
-// digit·P for every lane's own table; the digit is the same in every lane, so
-// one set of masks picks from all eight tables. Reads every entry.
-QM_IFMA Niels8 select(const Niels8 table[8], const DigitMask& m) {
-  const F8 one = splat(kFeOne);
-  const V zero = _mm512_setzero_si512();
-  Niels8 r{{{zero, zero, zero, zero, zero}},
-           {{zero, zero, zero, zero, zero}},
-           {{zero, zero, zero, zero, zero}},
-           {{zero, zero, zero, zero, zero}}};
-  const V pick0 = splat(m.pick[0]);
-  or_masked(r.YpX, one, pick0);
-  or_masked(r.YmX, one, pick0);
-  or_masked(r.Z, one, pick0);
-  for (int j = 0; j < 8; ++j) {
-    const V pick = splat(m.pick[j + 1]);
-    or_masked(r.YpX, table[j].YpX, pick);
-    or_masked(r.YmX, table[j].YmX, pick);
-    or_masked(r.Z, table[j].Z, pick);
-    or_masked(r.T2d, table[j].T2d, pick);
-  }
-  // -(x, y) = (-x, y): Y+X and Y-X trade places and T changes sign.
-  const V negative = splat(0 - m.negative);
-  const F8 minus_t2d = neg(r.T2d);
-  for (int k = 0; k < 5; ++k) {
-    const V swap = _mm512_and_si512(_mm512_xor_si512(r.YpX.l[k], r.YmX.l[k]), negative);
-    r.YpX.l[k] = _mm512_xor_si512(r.YpX.l[k], swap);
-    r.YmX.l[k] = _mm512_xor_si512(r.YmX.l[k], swap);
-    r.T2d.l[k] =
-        _mm512_xor_si512(r.T2d.l[k], _mm512_and_si512(_mm512_xor_si512(r.T2d.l[k], minus_t2d.l[k]), negative));
-  }
-  return r;
-}
-
-QM_IFMA_OUTLINE Ext8 mul_fixed_window(const DigitMask masks[64], const Ext8& p) {
-  Niels8 table[8];
-  table[0] = to_niels(p);
-  Ext8 acc = p;
-  for (int i = 1; i < 8; ++i) {
-    acc = to_extended(add(acc, table[0]));
-    table[i] = to_niels(acc);
-  }
-  const F8 zero = splat(kFeZero), one = splat(kFeOne);
-  Comp8 sum = add(Ext8{zero, one, one, zero}, select(table, masks[63]));
-  for (int i = 62; i >= 0; --i) {
-    Proj8 r = to_projective(sum);
-    for (int k = 0; k < 3; ++k) r = to_projective(dbl(r));
-    sum = add(to_extended(dbl(r)), select(table, masks[i]));
-  }
-  return to_extended(sum);
-}
-
-QM_IFMA_OUTLINE void mul_lanes(const DigitMask masks[64], const Bytes32* encodings, std::size_t n,
-                               EdwardsPoint* out, bool* valid) {
-  // Missing lanes hold the identity, whose encoding is all zero.
-  Bytes32 enc[kIfmaLanes] = {};
-  for (std::size_t i = 0; i < n; ++i) enc[i] = encodings[i];
-  Ext8 p;
-  const __mmask8 ok = decode(enc, p);
-  // Whether an encoding is valid is public; an invalid one is multiplied as the identity.
-  const F8 zero = splat(kFeZero), one = splat(kFeOne);
-  p = Ext8{blend(ok, zero, p.X), blend(ok, one, p.Y), blend(ok, one, p.Z), blend(ok, zero, p.T)};
-  const Ext8 r = mul_fixed_window(masks, p);
-  Fe x[kIfmaLanes], y[kIfmaLanes], z[kIfmaLanes], t[kIfmaLanes];
-  store(r.X, x);
-  store(r.Y, y);
-  store(r.Z, z);
-  store(r.T, t);
-  for (std::size_t i = 0; i < n; ++i) {
-    out[i] = EdwardsPoint{x[i], y[i], z[i], t[i]};
-    valid[i] = (ok >> i) & 1;
-  }
-}
+using F = F8;
+using Mask = __mmask8;
+constexpr std::size_t kLanes = kIfmaLanes;
+#define QM_LANES QM_IFMA
+#define QM_LANES_OUTLINE QM_IFMA_OUTLINE
+#include "quillmere-crypto/group_batch_lanes.inc"
+#undef QM_LANES
+#undef QM_LANES_OUTLINE
 
 }  // namespace
 
