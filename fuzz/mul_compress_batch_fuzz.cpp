@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (p.has_value() != out[i].has_value()) std::abort();
     if (p && (s * *p).compress() != *out[i]) std::abort();
   }
-  for (const auto path : {detail::BatchPath::serial, detail::BatchPath::ifma}) {
+  for (const auto path : {detail::BatchPath::serial, detail::BatchPath::avx2, detail::BatchPath::ifma}) {
     if (!detail::batch_path_supported(path)) continue;
     std::vector<std::optional<Bytes32>> on_path(encodings.size());
     detail::mul_compress_batch_on(path, s, encodings, on_path);

@@ -152,6 +152,8 @@ bool batch_path_supported(BatchPath path) {
   switch (path) {
     case BatchPath::serial:
       return true;
+    case BatchPath::avx2:
+      return avx2_lanes_supported();
     case BatchPath::ifma:
       return ifma_lanes_supported();
   }
@@ -159,13 +161,14 @@ bool batch_path_supported(BatchPath path) {
 }
 
 BatchPath batch_path_selected() {
-  // QUILLMERE_BACKEND=serial forces the portable code; a backend this CPU
-  // lacks, or one without lanes here (avx2), falls back to the serial loop.
+  // The fastest path the CPU has, or the one QUILLMERE_BACKEND names
+  // (serial, avx2 or ifma); a named path the CPU lacks gives the next below it.
   static const BatchPath chosen = [] {
     const char* env = std::getenv("QUILLMERE_BACKEND");
     const std::string_view want = env != nullptr ? env : "";
-    if (want == "serial" || want == "avx2") return BatchPath::serial;
-    return batch_path_supported(BatchPath::ifma) ? BatchPath::ifma : BatchPath::serial;
+    if (want == "serial") return BatchPath::serial;
+    if (want != "avx2" && batch_path_supported(BatchPath::ifma)) return BatchPath::ifma;
+    return batch_path_supported(BatchPath::avx2) ? BatchPath::avx2 : BatchPath::serial;
   }();
   return chosen;
 }
@@ -192,6 +195,9 @@ void mul_compress_batch_on(BatchPath path, const Scalar& s, std::span<const Byte
     if (path == BatchPath::ifma) {
       for (std::size_t i = 0; i < m; i += kIfmaLanes)
         mul_lanes_ifma(masks.data(), &encodings[at + i], std::min(kIfmaLanes, m - i), &halves[i], &valid[i]);
+    } else if (path == BatchPath::avx2) {
+      for (std::size_t i = 0; i < m; i += kAvx2Lanes)
+        mul_lanes_avx2(masks.data(), &encodings[at + i], std::min(kAvx2Lanes, m - i), &halves[i], &valid[i]);
     } else {
       for (std::size_t i = 0; i < m; ++i) {
         EdwardsPoint p;

@@ -25,9 +25,9 @@ namespace detail {
 // square root, so the whole batch costs one inversion. Constant time.
 void double_and_encode_batch(const EdwardsPoint* points, Bytes32* out, std::size_t n);
 
-// The ways of computing the batch: the portable loop, and eight candidates per
-// AVX-512 IFMA vector. Every path gives the same results.
-enum class BatchPath { serial, ifma };
+// The ways of computing the batch: the portable loop, four candidates per AVX2
+// vector and eight per AVX-512 IFMA vector. Every path gives the same results.
+enum class BatchPath { serial, avx2, ifma };
 
 bool batch_path_supported(BatchPath path);
 // The path mul_compress_batch takes, chosen once from the CPU and the

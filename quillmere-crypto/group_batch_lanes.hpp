@@ -32,4 +32,10 @@ bool ifma_lanes_supported();
 void mul_lanes_ifma(const DigitMask masks[64], const Bytes32* encodings, std::size_t n, EdwardsPoint* out,
                     bool* valid);
 
+// The same with four candidates per AVX2 vector, for CPUs without IFMA.
+inline constexpr std::size_t kAvx2Lanes = 4;
+bool avx2_lanes_supported();
+void mul_lanes_avx2(const DigitMask masks[64], const Bytes32* encodings, std::size_t n, EdwardsPoint* out,
+                    bool* valid);
+
 }  // namespace quillmere::crypto::detail

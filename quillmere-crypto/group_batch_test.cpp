@@ -122,9 +122,18 @@ class MulCompressBatch : public ::testing::TestWithParam<BatchPath> {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Paths, MulCompressBatch, ::testing::Values(BatchPath::serial, BatchPath::ifma),
+INSTANTIATE_TEST_SUITE_P(Paths, MulCompressBatch,
+                         ::testing::Values(BatchPath::serial, BatchPath::avx2, BatchPath::ifma),
                          [](const ::testing::TestParamInfo<BatchPath>& info) {
-                           return info.param == BatchPath::serial ? std::string("serial") : std::string("ifma");
+                           switch (info.param) {
+                             case BatchPath::serial:
+                               return std::string("serial");
+                             case BatchPath::avx2:
+                               return std::string("avx2");
+                             case BatchPath::ifma:
+                               return std::string("ifma");
+                           }
+                           return std::string("unknown");
                          });
 
 TEST(MulCompressBatchPaths, TheSerialPathIsAlwaysThereAndTheChosenOneRuns) {

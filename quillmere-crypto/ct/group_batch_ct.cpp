@@ -42,12 +42,21 @@ QM_CT_CASE(mul_compress_batch) {
   check_path(detail::BatchPath::serial);
 }
 
-// Valgrind models no AVX-512, so under memcheck the CPU it shows lacks this path;
-// the case then says so rather than pass unseen.
+// Valgrind models AVX2 but no AVX-512: memcheck checks the AVX2 lanes, and the
+// virtual CPU it shows lacks the IFMA path, which the case then says rather than
+// pass unseen. (Both lane paths share their curve code, group_batch_lanes.inc.)
 QM_CT_CASE(mul_compress_batch_ifma_lanes) {
   if (!detail::batch_path_supported(detail::BatchPath::ifma)) {
     std::printf("  (this CPU has no AVX-512 IFMA: lanes not checked)\n");
     return;
   }
   check_path(detail::BatchPath::ifma);
+}
+
+QM_CT_CASE(mul_compress_batch_avx2_lanes) {
+  if (!detail::batch_path_supported(detail::BatchPath::avx2)) {
+    std::printf("  (this CPU has no AVX2: lanes not checked)\n");
+    return;
+  }
+  check_path(detail::BatchPath::avx2);
 }
