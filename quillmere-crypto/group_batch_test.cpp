@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@
 
 using namespace quillmere::crypto;
 using quillmere::types::from_hex_fixed;
+
+namespace quillmere::crypto::detail {
+// How the path reads in test names and failure messages.
+void PrintTo(BatchPath path, std::ostream* os) {
+  *os << (path == BatchPath::serial ? "serial" : path == BatchPath::avx2 ? "avx2" : "ifma");
+}
+}  // namespace quillmere::crypto::detail
+
 using quillmere::types::to_hex;
 
 namespace {
@@ -125,15 +134,7 @@ class MulCompressBatch : public ::testing::TestWithParam<BatchPath> {
 INSTANTIATE_TEST_SUITE_P(Paths, MulCompressBatch,
                          ::testing::Values(BatchPath::serial, BatchPath::avx2, BatchPath::ifma),
                          [](const ::testing::TestParamInfo<BatchPath>& info) {
-                           switch (info.param) {
-                             case BatchPath::serial:
-                               return std::string("serial");
-                             case BatchPath::avx2:
-                               return std::string("avx2");
-                             case BatchPath::ifma:
-                               return std::string("ifma");
-                           }
-                           return std::string("unknown");
+                           return ::testing::PrintToString(info.param);
                          });
 
 TEST(MulCompressBatchPaths, TheSerialPathIsAlwaysThereAndTheChosenOneRuns) {
