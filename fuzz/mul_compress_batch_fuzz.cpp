@@ -1,5 +1,5 @@
-// The scan's batched multiplication against decompressing, multiplying and
-// compressing one point at a time. The first 32 bytes give the scalar; then
+// The scan's batched multiplication, on every path this CPU has, against
+// decompressing, multiplying and compressing one point at a time. The first 32 bytes give the scalar; then
 // each record is a kind byte and 32 bytes taken as an encoding as they are,
 // or (odd kind) 64 bytes mapped to a point, so that valid points are common.
 #include <array>
@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto p = Point::decompress(std::span<const std::uint8_t, 32>(encodings[i]));
     if (p.has_value() != out[i].has_value()) std::abort();
     if (p && (s * *p).compress() != *out[i]) std::abort();
+  }
+  for (const auto path : {detail::BatchPath::serial, detail::BatchPath::avx2, detail::BatchPath::ifma}) {
+    if (!detail::batch_path_supported(path)) continue;
+    std::vector<std::optional<Bytes32>> on_path(encodings.size());
+    detail::mul_compress_batch_on(path, s, encodings, on_path);
+    if (on_path != out) std::abort();
   }
   return 0;
 }

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "quillmere-crypto/group_batch_lanes.hpp"
 
 namespace quillmere::crypto {
 
@@ -14,13 +18,6 @@ namespace {
 // Points handled per round: small enough for the stack, large enough that the
 // one shared inversion is paid for by many encodings.
 constexpr std::size_t kChunk = 64;
-
-// The choice one signed radix-16 digit makes from a table of P..8P, as masks:
-// pick[j] is all ones when |digit| = j, and negative is 1 when digit < 0.
-struct DigitMask {
-  std::uint64_t pick[9];
-  std::uint64_t negative;
-};
 
 std::uint64_t eq_mask(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t d = a ^ b;
@@ -151,35 +148,66 @@ void double_and_encode_batch(const EdwardsPoint* points, Bytes32* out, std::size
     double_and_encode_chunk(points + at, out + at, std::min(kChunk, n - at));
 }
 
-}  // namespace detail
+bool batch_path_supported(BatchPath path) {
+  switch (path) {
+    case BatchPath::serial:
+      return true;
+    case BatchPath::avx2:
+      return avx2_lanes_supported();
+    case BatchPath::ifma:
+      return ifma_lanes_supported();
+  }
+  return false;
+}
 
-void mul_compress_batch(const Scalar& s, std::span<const Bytes32> encodings,
-                        std::span<std::optional<Bytes32>> out) {
-  using detail::EdwardsPoint;
+BatchPath batch_path_selected() {
+  // The fastest path the CPU has, or the one QUILLMERE_BACKEND names
+  // (serial, avx2 or ifma); a named path the CPU lacks gives the next below it.
+  static const BatchPath chosen = [] {
+    const char* env = std::getenv("QUILLMERE_BACKEND");
+    const std::string_view want = env != nullptr ? env : "";
+    if (want == "serial") return BatchPath::serial;
+    if (want != "avx2" && batch_path_supported(BatchPath::ifma)) return BatchPath::ifma;
+    return batch_path_supported(BatchPath::avx2) ? BatchPath::avx2 : BatchPath::serial;
+  }();
+  return chosen;
+}
+
+void mul_compress_batch_on(BatchPath path, const Scalar& s, std::span<const Bytes32> encodings,
+                           std::span<std::optional<Bytes32>> out) {
+  if (!batch_path_supported(path)) std::abort();
   // s·P is encoded as the double of (s/2)·P, which the batch encodes cheaply.
   // (s/2 is taken modulo the group order; a point's 4-torsion part, the only
   // thing that could then differ, is what the encoding forgets.)
   static const Scalar half_factor = Scalar::from_u64(2).invert();
   Scalar half = s * half_factor;
   std::int8_t digits[64];
-  detail::radix16_digits(half.to_bytes().data(), digits);
-  std::array<detail::DigitMask, 64> masks;
-  for (std::size_t i = 0; i < 64; ++i) masks[i] = detail::digit_mask(digits[i]);
+  radix16_digits(half.to_bytes().data(), digits);
+  std::array<DigitMask, 64> masks;
+  for (std::size_t i = 0; i < 64; ++i) masks[i] = digit_mask(digits[i]);
 
-  std::array<EdwardsPoint, detail::kChunk> halves;
-  std::array<Bytes32, detail::kChunk> encoded;
-  std::array<bool, detail::kChunk> valid;
+  std::array<EdwardsPoint, kChunk> halves;
+  std::array<Bytes32, kChunk> encoded;
+  std::array<bool, kChunk> valid;
   const std::size_t n = std::min(encodings.size(), out.size());
-  for (std::size_t at = 0; at < n; at += detail::kChunk) {
-    const std::size_t m = std::min(detail::kChunk, n - at);
-    for (std::size_t i = 0; i < m; ++i) {
-      EdwardsPoint p;
-      valid[i] = detail::ristretto_decode(encodings[at + i].data(), p);
-      // Whether an encoding is valid is public; an invalid one is encoded as the
-      // identity and its result dropped.
-      halves[i] = valid[i] ? detail::mul(masks, p) : EdwardsPoint{};
+  for (std::size_t at = 0; at < n; at += kChunk) {
+    const std::size_t m = std::min(kChunk, n - at);
+    if (path == BatchPath::ifma) {
+      for (std::size_t i = 0; i < m; i += kIfmaLanes)
+        mul_lanes_ifma(masks.data(), &encodings[at + i], std::min(kIfmaLanes, m - i), &halves[i], &valid[i]);
+    } else if (path == BatchPath::avx2) {
+      for (std::size_t i = 0; i < m; i += kAvx2Lanes)
+        mul_lanes_avx2(masks.data(), &encodings[at + i], std::min(kAvx2Lanes, m - i), &halves[i], &valid[i]);
+    } else {
+      for (std::size_t i = 0; i < m; ++i) {
+        EdwardsPoint p;
+        valid[i] = ristretto_decode(encodings[at + i].data(), p);
+        // Whether an encoding is valid is public; an invalid one is encoded as the
+        // identity and its result dropped.
+        halves[i] = valid[i] ? mul(masks, p) : EdwardsPoint{};
+      }
     }
-    detail::double_and_encode_batch(halves.data(), encoded.data(), m);
+    double_and_encode_batch(halves.data(), encoded.data(), m);
     for (std::size_t i = 0; i < m; ++i) {
       if (valid[i]) {
         out[at + i] = encoded[i];
@@ -192,6 +220,13 @@ void mul_compress_batch(const Scalar& s, std::span<const Bytes32> encodings,
   half.wipe();
   sodium_memzero(digits, sizeof digits);
   sodium_memzero(masks.data(), sizeof masks);
+}
+
+}  // namespace detail
+
+void mul_compress_batch(const Scalar& s, std::span<const Bytes32> encodings,
+                        std::span<std::optional<Bytes32>> out) {
+  detail::mul_compress_batch_on(detail::batch_path_selected(), s, encodings, out);
 }
 
 }  // namespace quillmere::crypto

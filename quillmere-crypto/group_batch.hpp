@@ -25,5 +25,17 @@ namespace detail {
 // square root, so the whole batch costs one inversion. Constant time.
 void double_and_encode_batch(const EdwardsPoint* points, Bytes32* out, std::size_t n);
 
+// The ways of computing the batch: the portable loop, four candidates per AVX2
+// vector and eight per AVX-512 IFMA vector. Every path gives the same results.
+enum class BatchPath { serial, avx2, ifma };
+
+bool batch_path_supported(BatchPath path);
+// The path mul_compress_batch takes, chosen once from the CPU and the
+// environment variable QUILLMERE_BACKEND (serial, avx2 or ifma).
+BatchPath batch_path_selected();
+// mul_compress_batch on the given path, which must be supported.
+void mul_compress_batch_on(BatchPath path, const Scalar& s, std::span<const Bytes32> encodings,
+                           std::span<std::optional<Bytes32>> out);
+
 }  // namespace detail
 }  // namespace quillmere::crypto

@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@
 
 using namespace quillmere::crypto;
 using namespace quillmere::crypto::testing;
+using quillmere::types::from_hex_fixed;
+
+namespace quillmere::crypto::detail {
+// How the path reads in test names and failure messages.
+void PrintTo(BatchPath path, std::ostream* os) {
+  *os << (path == BatchPath::serial ? "serial" : path == BatchPath::avx2 ? "avx2" : "ifma");
+}
+}  // namespace quillmere::crypto::detail
+
 using quillmere::types::to_hex;
 
 namespace {
@@ -36,9 +46,11 @@ std::optional<Bytes32> one_by_one(const Scalar& s, const Bytes32& encoding) {
   return (s * *p).compress();
 }
 
-std::vector<std::optional<Bytes32>> batch(const Scalar& s, const std::vector<Bytes32>& encodings) {
+using detail::BatchPath;
+
+std::vector<std::optional<Bytes32>> batch_on(BatchPath path, const Scalar& s, const std::vector<Bytes32>& encodings) {
   std::vector<std::optional<Bytes32>> out(encodings.size(), Bytes32{});
-  mul_compress_batch(s, encodings, out);
+  detail::mul_compress_batch_on(path, s, encodings, out);
   return out;
 }
 
@@ -63,9 +75,31 @@ std::vector<Bytes32> mixed_encodings(Rng& rng, std::size_t n) {
   return out;
 }
 
+// Each case runs on every path this CPU has.
+class MulCompressBatch : public ::testing::TestWithParam<BatchPath> {
+ protected:
+  void SetUp() override {
+    if (!detail::batch_path_supported(GetParam())) GTEST_SKIP() << "this CPU lacks the path";
+  }
+  std::vector<std::optional<Bytes32>> batch(const Scalar& s, const std::vector<Bytes32>& encodings) {
+    return batch_on(GetParam(), s, encodings);
+  }
+};
+
 }  // namespace
 
-TEST(MulCompressBatch, MultiplesOfTheBaseMatchTheRfc) {
+INSTANTIATE_TEST_SUITE_P(Paths, MulCompressBatch,
+                         ::testing::Values(BatchPath::serial, BatchPath::avx2, BatchPath::ifma),
+                         [](const ::testing::TestParamInfo<BatchPath>& info) {
+                           return ::testing::PrintToString(info.param);
+                         });
+
+TEST(MulCompressBatchPaths, TheSerialPathIsAlwaysThereAndTheChosenOneRuns) {
+  EXPECT_TRUE(detail::batch_path_supported(BatchPath::serial));
+  EXPECT_TRUE(detail::batch_path_supported(detail::batch_path_selected()));
+}
+
+TEST_P(MulCompressBatch, MultiplesOfTheBaseMatchTheRfc) {
   const std::vector<Bytes32> base = {hex32(kMultiplesOfBase[1])};
   for (std::uint64_t k = 0; k < 16; ++k) {
     const auto out = batch(Scalar::from_u64(k), base);
@@ -79,7 +113,7 @@ TEST(MulCompressBatch, MultiplesOfTheBaseMatchTheRfc) {
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(to_hex(tripled[k].value()), kMultiplesOfBase[3 * k]) << k;
 }
 
-TEST(MulCompressBatch, InvalidEncodingsGiveNothingAndSpoilNoOtherResult) {
+TEST_P(MulCompressBatch, InvalidEncodingsGiveNothingAndSpoilNoOtherResult) {
   std::vector<Bytes32> encodings;
   for (const char* h : kInvalidEncodings) {
     encodings.push_back(hex32(h));
@@ -93,7 +127,7 @@ TEST(MulCompressBatch, InvalidEncodingsGiveNothingAndSpoilNoOtherResult) {
   }
 }
 
-TEST(MulCompressBatch, AgreesWithOneByOneAndLibsodiumOnMixedBatches) {
+TEST_P(MulCompressBatch, AgreesWithOneByOneAndLibsodiumOnMixedBatches) {
   ensure_sodium();
   Rng rng(41);
   const Scalar minus_one = -Scalar::from_u64(1);
@@ -112,6 +146,41 @@ TEST(MulCompressBatch, AgreesWithOneByOneAndLibsodiumOnMixedBatches) {
         if (!want) continue;
         EXPECT_EQ(*out[i], *want);
         EXPECT_EQ(*out[i], sodium_scalarmult(s, encodings[i]));
+      }
+    }
+  }
+}
+
+// Every batch size up to past two chunks, so that every count of filled lanes
+// and every lane position meets every kind of encoding, against the serial path.
+TEST_P(MulCompressBatch, AgreesWithTheSerialPathAtEverySize) {
+  Rng rng(43);
+  for (std::size_t n = 0; n <= 130; ++n) {
+    const Scalar s = rng.scalar();
+    const std::vector<Bytes32> encodings = mixed_encodings(rng, n);
+    const auto want = batch_on(BatchPath::serial, s, encodings);
+    const auto out = batch(s, encodings);
+    ASSERT_EQ(out, want) << n;
+  }
+}
+
+// One invalid encoding of each kind in every lane of a full vector, the others
+// valid: the invalid lane gives nothing and its neighbours are untouched.
+TEST_P(MulCompressBatch, EachLaneRejectsOnItsOwn) {
+  const Scalar s = Scalar::from_u64(7);
+  for (const char* bad : kInvalidEncodings) {
+    for (std::size_t lane = 0; lane < 8; ++lane) {
+      std::vector<Bytes32> encodings;
+      for (std::size_t i = 0; i < 8; ++i) encodings.push_back(hex32(kMultiplesOfBase[i % 2 + 1]));
+      encodings[lane] = hex32(bad);
+      const auto out = batch(s, encodings);
+      for (std::size_t i = 0; i < 8; ++i) {
+        if (i == lane) {
+          EXPECT_FALSE(out[i].has_value()) << bad << " in lane " << lane;
+        } else {
+          ASSERT_TRUE(out[i].has_value()) << bad << " in lane " << lane;
+          EXPECT_EQ(to_hex(*out[i]), kMultiplesOfBase[7 * (i % 2 + 1)]);
+        }
       }
     }
   }
