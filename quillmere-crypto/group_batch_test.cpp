@@ -14,7 +14,6 @@
 
 using namespace quillmere::crypto;
 using namespace quillmere::crypto::testing;
-using quillmere::types::from_hex_fixed;
 
 namespace quillmere::crypto::detail {
 // How the path reads in test names and failure messages.
