@@ -320,7 +320,8 @@ struct Reply::Transfer {
 
   // One round of network work. Waits for the socket (at most a second, less when a time limit
   // is nearer) unless the round already gave what the caller waits for.
-  void pump(bool want_body) {
+  template <typename Done>
+  void pump(Done done) {
     int running = 0;
     if (curl_multi_perform(multi, &running) != CURLM_OK) fatal("libcurl multi handle failed");
     int left = 0;
@@ -330,15 +331,31 @@ struct Reply::Transfer {
         result = msg->data.result;
       }
     }
-    if (finished || (want_body ? !buffer.empty() : head_done)) return;
+    if (finished || done()) return;
     if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
       fatal("libcurl multi handle failed");
     }
   }
 
+  // The request line, headers and body have all gone out on the connection.
+  bool request_sent() const {
+    long head_bytes = 0;
+    curl_off_t body_bytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &head_bytes);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &body_bytes);
+    return head_bytes > 0 && static_cast<std::uint64_t>(body_bytes) >= request_body.size();
+  }
+
+  // Runs the request until the node has all of it (or more: the reply head may be in already),
+  // or it failed; what is left is await_head's.
+  void await_sent() {
+    auto done = [this] { return head_done || request_sent(); };
+    while (!finished && !done()) pump(done);
+  }
+
   // Runs the request until the final reply head is in, or it failed.
   std::optional<Error> await_head() {
-    while (!head_done && !finished) pump(false);
+    while (!head_done && !finished) pump([this] { return head_done; });
     if (head_done) return std::nullopt;
     if (head_error) return head_error;
     return classify_failure();
@@ -442,7 +459,7 @@ struct Reply::Transfer {
         result = rc;
       }
     }
-    while (buffer.empty() && !finished && !too_large) pump(true);
+    while (buffer.empty() && !finished && !too_large) pump([this] { return !buffer.empty(); });
     if (!buffer.empty()) {
       handed = buffer.size();
       return std::string_view(buffer);
@@ -569,54 +586,92 @@ bool is_redirect(long status) {
 
 }  // namespace
 
-types::Result<Reply, Error> post(std::string_view url_text, std::string_view content_type, std::string body,
-                                 const Options& options) {
-  global_init();
-  const auto deadline = Clock::now() + options.time_limit;
-
+struct PendingPost::State {
   Url url;
-  if (auto bad = url.set(std::string(url_text))) {
-    return types::Err{Error{ErrorKind::BadUrl, "", "failed to parse URL: " + *bad, "", 0, ""}};
-  }
-  const std::string first_url = url.display();
+  std::string content_type;
+  Clock::time_point deadline;
+  Options options;
+  std::string first_url;
   Method method = Method::Post;
   unsigned followed = 0;
+  std::unique_ptr<Reply::Transfer> transfer;
+  std::optional<Error> failed;  // before any request could go out
 
-  for (;;) {
+  // The next request to the URL held, or why it cannot be made.
+  std::optional<Error> begin(std::string body) {
     std::string scheme = url.part(CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https") {
-      return types::Err{
-          Error{ErrorKind::UnknownScheme, url.display(), "unknown scheme '" + scheme + "'", "", 0, ""}};
+      return Error{ErrorKind::UnknownScheme, url.display(), "unknown scheme '" + scheme + "'", "", 0, ""};
     }
-    auto t =
-        start(url, method, content_type, method == Method::Post ? std::move(body) : "", deadline, options);
-    if (auto failed = t->await_head()) return types::Err{std::move(*failed)};
-
-    const long status = t->status;
-    if (is_redirect(status) && t->location) {
-      // 301-303 turn into a GET; 307 and 308 are followed only by a request without a body.
-      bool follow = status == 301 || status == 302 || status == 303 ||
-                    ((status == 307 || status == 308) && method == Method::Get);
-      if (follow) {
-        if (followed + 1 >= MAX_REDIRECTS) {
-          return types::Err{Error{ErrorKind::TooManyRedirects, t->url,
-                                  "reached max redirects (" + std::to_string(MAX_REDIRECTS) + ")", "", 0,
-                                  ""}};
-        }
-        if (auto bad = url.set(*t->location)) {
-          return types::Err{
-              Error{ErrorKind::BadUrl, t->url, "Bad redirection: " + *t->location, *bad, 0, ""}};
-        }
-        if (status <= 303) method = Method::Get;
-        ++followed;
-        continue;
-      }
-    }
-    if (status >= 400) {
-      return types::Err{Error{ErrorKind::Status, t->url, "", "", status, followed > 0 ? first_url : ""}};
-    }
-    return Reply(std::move(t));
+    transfer.reset();
+    transfer = start(url, method, content_type, std::move(body), deadline, options);
+    return std::nullopt;
   }
+
+  types::Result<Reply, Error> finish() {
+    if (failed) return types::Err{std::move(*failed)};
+    for (;;) {
+      Reply::Transfer& t = *transfer;
+      if (auto head_failed = t.await_head()) return types::Err{std::move(*head_failed)};
+
+      const long status = t.status;
+      if (is_redirect(status) && t.location) {
+        // 301-303 turn into a GET; 307 and 308 are followed only by a request without a body.
+        bool follow = status == 301 || status == 302 || status == 303 ||
+                      ((status == 307 || status == 308) && method == Method::Get);
+        if (follow) {
+          if (followed + 1 >= MAX_REDIRECTS) {
+            return types::Err{Error{ErrorKind::TooManyRedirects, t.url,
+                                    "reached max redirects (" + std::to_string(MAX_REDIRECTS) + ")", "", 0,
+                                    ""}};
+          }
+          if (auto bad = url.set(*t.location)) {
+            return types::Err{Error{ErrorKind::BadUrl, t.url, "Bad redirection: " + *t.location, *bad, 0, ""}};
+          }
+          if (status <= 303) method = Method::Get;
+          ++followed;
+          if (auto refused = begin("")) return types::Err{std::move(*refused)};
+          continue;
+        }
+      }
+      if (status >= 400) {
+        return types::Err{Error{ErrorKind::Status, t.url, "", "", status, followed > 0 ? first_url : ""}};
+      }
+      return Reply(std::move(transfer));
+    }
+  }
+};
+
+PendingPost::PendingPost(std::unique_ptr<State> s) : s_(std::move(s)) {}
+PendingPost::PendingPost(PendingPost&&) noexcept = default;
+PendingPost& PendingPost::operator=(PendingPost&&) noexcept = default;
+PendingPost::~PendingPost() = default;
+
+types::Result<Reply, Error> PendingPost::finish() && {
+  auto s = std::move(s_);
+  return s->finish();
+}
+
+PendingPost start_post(std::string_view url_text, std::string_view content_type, std::string body,
+                       const Options& options) {
+  global_init();
+  auto s = std::make_unique<PendingPost::State>();
+  s->deadline = Clock::now() + options.time_limit;
+  s->options = options;
+  s->content_type = std::string(content_type);
+  if (auto bad = s->url.set(std::string(url_text))) {
+    s->failed = Error{ErrorKind::BadUrl, "", "failed to parse URL: " + *bad, "", 0, ""};
+    return PendingPost(std::move(s));
+  }
+  s->first_url = s->url.display();
+  s->failed = s->begin(std::move(body));
+  if (!s->failed) s->transfer->await_sent();
+  return PendingPost(std::move(s));
+}
+
+types::Result<Reply, Error> post(std::string_view url, std::string_view content_type, std::string body,
+                                 const Options& options) {
+  return start_post(url, content_type, std::move(body), options).finish();
 }
 
 }  // namespace quillmere::mobile::http

@@ -77,6 +77,30 @@ class Reply {
 types::Result<Reply, Error> post(std::string_view url, std::string_view content_type, std::string body,
                                  const Options& options = {});
 
+// A POST whose request has gone out and whose reply has not been waited for, so that the server
+// can work on it while the caller does something else on its own thread. Nothing moves on while
+// it is only held: the reply waits in the connection, and the time limit keeps running from the
+// start. Dropping it closes the connection at once.
+class PendingPost {
+ public:
+  struct State;
+  explicit PendingPost(std::unique_ptr<State> s);
+  PendingPost(PendingPost&&) noexcept;
+  PendingPost& operator=(PendingPost&&) noexcept;
+  ~PendingPost();
+
+  // The reply exactly as post gives it: redirects, failures and limits alike.
+  types::Result<Reply, Error> finish() &&;
+
+ private:
+  std::unique_ptr<State> s_;
+};
+
+// Connects and sends the request, then returns, whether the reply has begun or not. A failure
+// so far (a bad URL, a refused connection) is held for finish to report.
+PendingPost start_post(std::string_view url, std::string_view content_type, std::string body,
+                       const Options& options = {});
+
 // The PEM bundle of trusted roots compiled into the program.
 std::string_view builtin_root_certificates();
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "quillmere-mobile/node_client.hpp"
@@ -244,6 +245,63 @@ TEST(HttpPost, TimeLimitCoversTheWholeReply) {
   auto r = post_to(server.url("/"), kStall);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().to_string(), server.url("/") + ": Network Error: timed out reading response");
+}
+
+// A started POST has reached the server before the caller waits for anything, and finishing it
+// gives what post gives.
+TEST(HttpStartedPost, TheRequestIsOutBeforeTheCallerWaits) {
+  std::promise<std::string> arrived;
+  std::promise<void> answer;
+  RawServer server([&](int fd, const std::string& request, const std::atomic<bool>&) {
+    arrived.set_value(request);
+    answer.get_future().wait_for(std::chrono::seconds(60));
+    RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n{\"result\":1}");
+  });
+  PendingPost pending = start_post(server.url("/"), "application/json", R"({"id":1})", kPatient);
+  auto request = arrived.get_future();
+  ASSERT_EQ(request.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_THAT(request.get(), ::testing::EndsWith("\r\n\r\n{\"id\":1}"));
+  answer.set_value();
+  auto r = std::move(pending).finish();
+  ASSERT_TRUE(r.ok()) << r.error().to_string();
+  EXPECT_EQ(r->status(), 200);
+  EXPECT_EQ(body_of(*r), R"({"result":1})");
+}
+
+TEST(HttpStartedPost, FailuresAreHeldForFinish) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/";
+  for (const std::string& url : {std::string(""), std::string("ftp://example.com/x"), refused}) {
+    PendingPost pending = start_post(url, "application/json", "{}", kPatient);
+    auto started = std::move(pending).finish();
+    auto posted = post_to(url);
+    ASSERT_FALSE(started.ok()) << url;
+    ASSERT_FALSE(posted.ok()) << url;
+    EXPECT_EQ(started.error().to_string(), posted.error().to_string());
+  }
+}
+
+// The time limit runs from the start, whatever the caller does meanwhile.
+TEST(HttpStartedPost, TheTimeLimitCoversTheTimeBeforeFinish) {
+  RawServer server(
+      [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
+  PendingPost pending = start_post(server.url("/"), "application/json", "{}", kStall);
+  std::this_thread::sleep_for(kStall.time_limit * 2);
+  auto r = std::move(pending).finish();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().to_string(), server.url("/") + ": Network Error: timed out reading response");
+}
+
+// Dropped unfinished, the request lets go of its connection at once.
+TEST(HttpStartedPost, DroppingClosesTheConnection) {
+  std::promise<bool> left;
+  RawServer server([&](int fd, const std::string&, const std::atomic<bool>& stop) {
+    RawServer::stall(fd, stop);
+    left.set_value(!stop);
+  });
+  { PendingPost pending = start_post(server.url("/"), "application/json", "{}", kPatient); }
+  auto gone = left.get_future();
+  ASSERT_EQ(gone.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(gone.get());
 }
 
 // A reader slower than the network: the transfer waits for it, whole, up to the cap.

@@ -141,16 +141,25 @@ MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
   auto lock = lock_wallet();
   std::uint64_t from = wallet_->scan_from();
   std::uint32_t found = 0;
+  std::optional<PendingScanFeed> pending(std::in_place, node, from);
   for (;;) {
-    auto page = rpc_scan_feed(node, from);
+    auto page = std::move(*pending).finish();
+    pending.reset();
     if (!page) return Err{page.error()};
+    if (!page->last) {
+      const std::uint64_t next = page->scanned_to == UINT64_MAX ? UINT64_MAX : page->scanned_to + 1;
+      // Asked before this page is ingested, so that the node builds the next one meanwhile.
+      // Unless the node did not move forward: then this page is the last.
+      if (from < next) {
+        from = next;
+        pending.emplace(node, from);
+      }
+    }
+    // A failure here drops the request under way unread: it is reported before anything of it.
     auto n = wallet_->ingest_scan_page(page->entries, page->spent, page->scanned_to);
     if (!n) return Err{MobileError::from_wallet_error(n.error())};
     found += *n;  // wraps at 32 bits
-    if (page->last) break;
-    const std::uint64_t next = page->scanned_to == UINT64_MAX ? UINT64_MAX : page->scanned_to + 1;
-    if (from >= next) break;  // the node did not move forward
-    from = next;
+    if (!pending) break;
   }
   return found;
 }

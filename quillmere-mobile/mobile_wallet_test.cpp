@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/stealth.hpp"
 #include "quillmere-mobile/service_test_support.hpp"
+#include "quillmere-mobile/test_servers.hpp"
 #include "types/amount.hpp"
 #include "types/bytes.hpp"
 
@@ -242,6 +244,56 @@ TEST_F(MobileWalletTest, AFailedThirdPageKeepsTheFirstTwo) {
   auto unreachable = w->sync(UNREACHABLE_NODE);
   ASSERT_FALSE(unreachable.ok());
   EXPECT_TRUE(unreachable.error().msg.starts_with("node: ")) << unreachable.error().msg;
+}
+
+TEST_F(MobileWalletTest, AFailingSecondPageIsRetriedAtRpcThenReported) {
+  auto w = make_wallet();
+  const std::string entry = scan_entry(w->address(), COIN, 5, false);
+  qm::testing::ScriptedServer node([&](const httplib::Request& req, httplib::Response& res) {
+    if (from_of(*qm::json::parse(req.body)->get("params")) == 0) {
+      res.set_content(page(9, 20, entry), "application/json");
+    } else {
+      res.status = 503;
+    }
+  });
+  auto failed = w->sync(node.url());
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().msg, "node: " + node.url("/rpc") + ": status code 503");
+  std::vector<std::pair<std::string, std::uint64_t>> asked;
+  for (const auto& seen : node.seen()) asked.emplace_back(seen.path, from_of(*qm::json::parse(seen.body)->get("params")));
+  const std::vector<std::pair<std::string, std::uint64_t>> expected = {{"/", 0}, {"/", 10}, {"/rpc", 10}};
+  EXPECT_EQ(asked, expected);
+  EXPECT_EQ(w->info().scannedTo, 9u);
+  EXPECT_EQ(w->info().outputs, 1u);
+}
+
+// The next page is asked for before this one is ingested; when the ingestion fails, its error is
+// the answer, at once, and the page under way is let go unread.
+TEST_F(MobileWalletTest, AFailedSaveIsReportedWithoutWaitingForThePageUnderWay) {
+  auto w = make_wallet();
+  const std::string entry = scan_entry(w->address(), COIN, 5, false);
+  Froms asked;
+  Gate second_page;
+  ScriptedNode node([&](const std::string&, const auto& params) {
+    asked.add(from_of(params));
+    if (from_of(params) == 0) return page(9, 20, entry);
+    second_page.arrive_and_wait();
+    return page(19, 0);
+  });
+  std::filesystem::create_directory(dir("w") + "/mobile.seed.outputs.json.tmp");  // saves fail
+
+  auto syncing = std::async(std::launch::async, [&] { return w->sync(node.url()); });
+  struct Release {
+    Gate& gate;
+    ~Release() { gate.release(); }
+  } release{second_page};
+  ASSERT_EQ(syncing.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+      << "the sync waited for the page under way";
+  auto failed = syncing.get();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().msg, "Is a directory (os error 21)");
+  second_page.wait_arrived();
+  EXPECT_EQ(asked.take(), (std::vector<std::uint64_t>{0, 10}));
 }
 
 TEST_F(MobileWalletTest, SyncStopsOnTheLastPageOrWhenTheNodeStopsAdvancing) {

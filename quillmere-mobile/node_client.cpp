@@ -379,23 +379,56 @@ NodeResult<R*> read_reply(json::Source& body, ReplyReader<R>& reader) {
   return reader.chosen();
 }
 
+Value envelope(std::string_view method, json::Value params) {
+  Object o;
+  o.emplace("id", 1);
+  o.emplace("method", method);
+  o.emplace("params", std::move(params));
+  return o;
+}
+
+NodeResult<http::Reply> from_http(types::Result<http::Reply, http::Error> reply) {
+  if (!reply) return types::Err{MobileError::from_http_error(reply.error().to_string())};
+  return std::move(reply).value();
+}
+
 // Both attempts of one call: the reply whose body is to be read, or the second failure.
 NodeResult<http::Reply> post_twice(std::string_view node, std::string_view method, json::Value params,
                                    const http::Options& options) {
-  const std::string base = rpc_base(node);
-  Object envelope;
-  envelope.emplace("id", 1);
-  envelope.emplace("method", method);
-  envelope.emplace("params", std::move(params));
-  const Value request(std::move(envelope));
+  return PendingRpc(node, method, std::move(params), options).finish();
+}
 
-  // Any failure before the reply body gets one more try at "/rpc"; the first is forgotten.
-  auto reply = post_json(base, request, options);
-  if (!reply) reply = post_json(base + "/rpc", request, options);
-  return reply;
+Object scan_feed_params(std::uint64_t from) {
+  Object params;
+  params.emplace("from", from);
+  params.emplace("limit", SCAN_FEED_LIMIT);
+  return params;
 }
 
 }  // namespace
+
+PendingRpc::PendingRpc(std::string_view node, std::string_view method, json::Value params,
+                       const http::Options& options)
+    : base_(rpc_base(node)),
+      request_(envelope(method, std::move(params))),
+      options_(options),
+      first_(http::start_post(base_, kContentType, json::write(request_), options)) {}
+
+NodeResult<http::Reply> PendingRpc::finish() && {
+  // Any failure before the reply body gets one more try at "/rpc"; the first is forgotten.
+  auto reply = from_http(std::move(first_).finish());
+  if (!reply) reply = post_json(base_ + "/rpc", request_, options_);
+  return reply;
+}
+
+PendingScanFeed::PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options)
+    : from_(from), call_(node, "scan_feed", scan_feed_params(from), options) {}
+
+NodeResult<ScanPage> PendingScanFeed::finish() && {
+  auto reply = std::move(call_).finish();
+  if (!reply) return types::Err{reply.error()};
+  return read_scan_feed_reply(reply->body(), from_);
+}
 
 std::string rpc_base(std::string_view node) {
   while (!node.empty() && node.back() == '/') node.remove_suffix(1);
@@ -404,9 +437,7 @@ std::string rpc_base(std::string_view node) {
 
 NodeResult<http::Reply> post_json(std::string_view address, const json::Value& body,
                                   const http::Options& options) {
-  auto reply = http::post(address, kContentType, json::write(body), options);
-  if (!reply) return types::Err{MobileError::from_http_error(reply.error().to_string())};
-  return std::move(reply).value();
+  return from_http(http::post(address, kContentType, json::write(body), options));
 }
 
 NodeResult<json::Value> rpc_call(std::string_view node, std::string_view method, json::Value params,
@@ -492,12 +523,7 @@ NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options&
 }
 
 NodeResult<ScanPage> rpc_scan_feed(std::string_view node, std::uint64_t from, const http::Options& options) {
-  Object params;
-  params.emplace("from", from);
-  params.emplace("limit", SCAN_FEED_LIMIT);
-  auto reply = post_twice(node, "scan_feed", std::move(params), options);
-  if (!reply) return types::Err{reply.error()};
-  return read_scan_feed_reply(reply->body(), from);
+  return PendingScanFeed(node, from, options).finish();
 }
 
 NodeResult<std::string> rpc_submit_tx(std::string_view node, const ledger::Transaction& tx,

@@ -64,6 +64,34 @@ NodeResult<std::uint64_t> read_status_reply(json::Source& body);
 NodeResult<ScanPage> read_scan_feed_reply(json::Source& body, std::uint64_t from);
 NodeResult<std::string> read_submit_reply(json::Source& body);
 
+// A node call whose first request has gone out and whose reply has not been read yet; finish
+// takes it from there exactly as rpc_call would (the "/rpc" attempt included). Dropping it closes
+// the connection without waiting.
+class PendingRpc {
+ public:
+  PendingRpc(std::string_view node, std::string_view method, json::Value params, const http::Options& options);
+  // The reply whose body is to be read, or the failure of the second attempt.
+  NodeResult<http::Reply> finish() &&;
+
+ private:
+  std::string base_;
+  json::Value request_;
+  http::Options options_;
+  http::PendingPost first_;
+};
+
+// "scan_feed" with "from" and "limit" 256, started so that the node builds the page while the
+// caller ingests the one before.
+class PendingScanFeed {
+ public:
+  PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options = {});
+  NodeResult<ScanPage> finish() &&;
+
+ private:
+  std::uint64_t from_;
+  PendingRpc call_;
+};
+
 // "status" with an empty object: the node's tip height.
 NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options& options = {});
 // "scan_feed" with "from" and "limit" 256.

@@ -229,6 +229,38 @@ TEST(RpcCall, StalledBodyTimesOutWithoutRetry) {
   EXPECT_EQ(r2.error().msg, "io: timed out reading response");
 }
 
+// Started ahead of its reading, a page request keeps the call's rules: the "/rpc" attempt after
+// a failure before the body, none after a body that is not JSON, and the time limit.
+TEST(StartedScanFeed, KeepsTheRulesOfACall) {
+  const std::string page = R"({"result":{"blocks":0,"scanned_to":7}})";
+  ScriptedServer retried([&](const httplib::Request& req, httplib::Response& res) {
+    res.status = req.path == "/rpc" ? 200 : 404;
+    res.set_content(page, "application/json");
+  });
+  auto r = PendingScanFeed(retried.url("/"), 5, kPatient).finish();
+  ASSERT_TRUE(r.ok()) << r.error().msg;
+  EXPECT_EQ(r->scanned_to, 7u);
+  ASSERT_EQ(retried.seen().size(), 2u);
+  EXPECT_EQ(retried.seen()[1].path, "/rpc");
+  EXPECT_EQ(retried.seen()[1].body, R"({"id":1,"method":"scan_feed","params":{"from":5,"limit":256}})");
+
+  auto html = answering(200, "<html></html>", "text/html");
+  auto r2 = PendingScanFeed(html.url(), 5, kPatient).finish();
+  ASSERT_FALSE(r2.ok());
+  EXPECT_EQ(r2.error().msg, "io: Failed to read JSON: expected value at line 1 column 1");
+  EXPECT_EQ(html.seen().size(), 1u);
+
+  // The first attempt's limit runs while the caller is busy elsewhere; the second gets its own.
+  RawServer stalled(
+      [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
+  PendingScanFeed slow(stalled.url(), 5, kStall);
+  std::this_thread::sleep_for(kStall.time_limit * 2);
+  auto r3 = std::move(slow).finish();
+  ASSERT_FALSE(r3.ok());
+  EXPECT_EQ(r3.error().msg, "node: " + stalled.url("/rpc") + ": Network Error: timed out reading response");
+  EXPECT_EQ(stalled.connections(), 2);
+}
+
 TEST(NodeMethods, StatusTip) {
   struct Case {
     const char* result;
