@@ -626,7 +626,8 @@ struct PendingPost::State {
                                     ""}};
           }
           if (auto bad = url.set(*t.location)) {
-            return types::Err{Error{ErrorKind::BadUrl, t.url, "Bad redirection: " + *t.location, *bad, 0, ""}};
+            return types::Err{
+                Error{ErrorKind::BadUrl, t.url, "Bad redirection: " + *t.location, *bad, 0, ""}};
           }
           if (status <= 303) method = Method::Get;
           ++followed;

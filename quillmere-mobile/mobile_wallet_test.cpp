@@ -260,7 +260,8 @@ TEST_F(MobileWalletTest, AFailingSecondPageIsRetriedAtRpcThenReported) {
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().msg, "node: " + node.url("/rpc") + ": status code 503");
   std::vector<std::pair<std::string, std::uint64_t>> asked;
-  for (const auto& seen : node.seen()) asked.emplace_back(seen.path, from_of(*qm::json::parse(seen.body)->get("params")));
+  for (const auto& seen : node.seen())
+    asked.emplace_back(seen.path, from_of(*qm::json::parse(seen.body)->get("params")));
   const std::vector<std::pair<std::string, std::uint64_t>> expected = {{"/", 0}, {"/", 10}, {"/rpc", 10}};
   EXPECT_EQ(asked, expected);
   EXPECT_EQ(w->info().scannedTo, 9u);

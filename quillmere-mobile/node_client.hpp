@@ -69,7 +69,8 @@ NodeResult<std::string> read_submit_reply(json::Source& body);
 // the connection without waiting.
 class PendingRpc {
  public:
-  PendingRpc(std::string_view node, std::string_view method, json::Value params, const http::Options& options);
+  PendingRpc(std::string_view node, std::string_view method, json::Value params,
+             const http::Options& options);
   // The reply whose body is to be read, or the failure of the second attempt.
   NodeResult<http::Reply> finish() &&;
 
