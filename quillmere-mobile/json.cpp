@@ -393,6 +393,29 @@ constexpr std::array<bool, 256> kStringStop = [] {
   return t;
 }();
 
+// Whether any of eight bytes would end a string's plain run: a quote, a
+// backslash or a byte below 0x20 (exact as to whether there is one).
+bool any_string_stop(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  const auto zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  const std::uint64_t below_space = (w - ones * 0x20) & ~w & highs;
+  return (below_space | zero_byte(w ^ (ones * '"')) | zero_byte(w ^ (ones * '\\'))) != 0;
+}
+
+// The end of the plain run that starts at p: eight bytes at a time while none
+// of them stops it (the texts of a scan page are long hex runs).
+const char* plain_run_end(const char* p, const char* end) {
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (any_string_stop(w)) break;
+    p += 8;
+  }
+  while (p != end && !kStringStop[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 bool valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
@@ -690,7 +713,7 @@ class Reader {
     for (;;) {
       // Copy the plain run that the current chunk holds in one go.
       const char* run = p_;
-      while (p_ != end_ && !kStringStop[static_cast<unsigned char>(*p_)]) ++p_;
+      p_ = plain_run_end(p_, end_);
       out.append(run, static_cast<std::size_t>(p_ - run));
 
       int c = next();

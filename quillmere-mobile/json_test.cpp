@@ -128,6 +128,24 @@ TEST(JsonRead, StringsDecodeEscapesAndKeepUtf8) {
   EXPECT_EQ(*parse(R"("\u0000")")->as_string(), std::string(1, '\0'));
 }
 
+// Long plain runs are scanned many bytes at a time: a quote, an escape or a control
+// character must stop the run wherever it falls, and bytes above 0x7F must not.
+TEST(JsonRead, LongRunsStopAtEveryPosition) {
+  for (std::size_t at = 0; at < 40; ++at) {
+    const std::string head(at, 'a');
+    const std::string tail(40 - at, 'b');
+    EXPECT_EQ(*parse("\"" + head + "\\n" + tail + "\"")->as_string(), head + "\n" + tail) << at;
+    EXPECT_EQ(*parse("\"" + head + "\"")->as_string(), head) << at;
+    EXPECT_EQ(*parse("\"" + head + "\xc3\xa9" + tail + "\"")->as_string(), head + "\xc3\xa9" + tail) << at;
+    for (char control : {'\x00', '\x1f'}) {
+      EXPECT_EQ(error_of("\"" + head + std::string(1, control) + tail + "\""),
+                "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                    std::to_string(at + 2))
+          << at;
+    }
+  }
+}
+
 TEST(JsonRead, ObjectsSortKeysAndTheLastRepeatWins) {
   auto v = parse(R"({"b":1,"a":2,"b":3,"A":4})");
   ASSERT_TRUE(v.ok());

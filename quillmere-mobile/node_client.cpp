@@ -107,20 +107,39 @@ json::Sink& fresh(Slot& slot) {
   return slot;
 }
 
+// A text member of a scan entry: copied into a buffer kept from entry to entry,
+// so neither it nor the reader's own buffer is allocated again for every text
+// of a page.
+struct EntryTextSlot final : json::Sink {
+  std::string value;
+  bool present = false;
+  void text(std::string& s) override {
+    value.assign(s);
+    present = true;
+  }
+};
+
+json::Sink& fresh(EntryTextSlot& slot) {
+  slot.present = false;
+  return slot;
+}
+
 // The accepted entries of a page, packed back to back as they arrive: fixed fields, then the
 // texts behind their lengths. They become records once the page is read, in a vector of exactly
 // their number, so that a page of many small entries never pays for a growing vector's copies
 // of its records (a record is about twice the text of the smallest entry).
 class PackedEntries {
  public:
-  void add(wallet::ScanEntry&& e) {
-    put(e.height);
-    put(e.timestamp);
-    put(e.view_tag);
-    put(static_cast<std::uint8_t>(e.coinbase));
-    for (const std::string* text : {&e.commit, &e.ephemeral_pk, &e.output_pk, &e.payload}) {
-      put(text->size());
-      bytes_.append(*text);
+  // The texts in the order commit, ephemeral_pk, output_pk, payload.
+  void add(std::uint64_t height, std::uint64_t timestamp, std::uint8_t view_tag, bool coinbase,
+           std::initializer_list<std::string_view> texts) {
+    put(height);
+    put(timestamp);
+    put(view_tag);
+    put(static_cast<std::uint8_t>(coinbase));
+    for (std::string_view text : texts) {
+      put(text.size());
+      bytes_.append(text);
     }
     ++count_;
   }
@@ -175,7 +194,7 @@ class EntryReader final : public json::Sink {
 
   void begin_object() override {
     for (U64Slot* slot : {&height_, &timestamp_, &view_tag_}) slot->value.reset();
-    for (TextSlot* slot : {&commit_, &ephemeral_pk_, &output_pk_, &payload_}) slot->value.reset();
+    for (EntryTextSlot* slot : {&commit_, &ephemeral_pk_, &output_pk_, &payload_}) slot->present = false;
     coinbase_.value.reset();
   }
 
@@ -191,35 +210,20 @@ class EntryReader final : public json::Sink {
     return json::discard();
   }
 
+  // An entry is taken when every member that is required came with its kind.
   void end_object() override {
-    if (auto entry = take()) into_.add(std::move(*entry));
+    if (!height_.value || !view_tag_.value) return;
+    for (const EntryTextSlot* slot : {&commit_, &ephemeral_pk_, &output_pk_, &payload_})
+      if (!slot->present) return;
+    into_.add(*height_.value, timestamp_.value.value_or(0), static_cast<std::uint8_t>(*view_tag_.value & 0xFF),
+              coinbase_.value.value_or(false),
+              {commit_.value, ephemeral_pk_.value, output_pk_.value, payload_.value});
   }
 
  private:
-  // The entry of the members read, in the fixed order of lookup; nothing when one that is
-  // required is missing or of another kind.
-  std::optional<wallet::ScanEntry> take() {
-    wallet::ScanEntry e;
-    if (!height_.value) return std::nullopt;
-    e.height = *height_.value;
-    e.timestamp = timestamp_.value.value_or(0);
-    for (auto [slot, field] : {std::pair{&commit_, &wallet::ScanEntry::commit},
-                               std::pair{&ephemeral_pk_, &wallet::ScanEntry::ephemeral_pk},
-                               std::pair{&output_pk_, &wallet::ScanEntry::output_pk}}) {
-      if (!slot->value) return std::nullopt;
-      e.*field = std::move(*slot->value);
-    }
-    if (!view_tag_.value) return std::nullopt;
-    e.view_tag = static_cast<std::uint8_t>(*view_tag_.value & 0xFF);
-    if (!payload_.value) return std::nullopt;
-    e.payload = std::move(*payload_.value);
-    e.coinbase = coinbase_.value.value_or(false);
-    return e;
-  }
-
   PackedEntries& into_;
   U64Slot height_, timestamp_, view_tag_;
-  TextSlot commit_, ephemeral_pk_, output_pk_, payload_;
+  EntryTextSlot commit_, ephemeral_pk_, output_pk_, payload_;
   BoolSlot coinbase_;
 };
 
