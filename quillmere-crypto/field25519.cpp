@@ -112,8 +112,13 @@ SqrtRatio fe_sqrt_ratio_m1(const Fe& u, const Fe& v) {
 void fe_batch_invert(Fe* elems, std::size_t n) {
   if (n == 0) return;
   std::vector<Fe> prefix(n);
+  // A zero is inverted as one and put back afterwards, so it spoils no other
+  // result; which elements are zero decides no branch.
+  std::vector<std::uint64_t> zero(n);
   Fe acc = kFeOne;
   for (std::size_t i = 0; i < n; ++i) {
+    zero[i] = fe_is_zero(elems[i]);
+    elems[i] = fe_select(elems[i], kFeOne, zero[i]);
     prefix[i] = acc;
     acc = fe_mul(acc, elems[i]);
   }
@@ -121,7 +126,7 @@ void fe_batch_invert(Fe* elems, std::size_t n) {
   for (std::size_t i = n; i-- > 0;) {
     const Fe inv = fe_mul(acc, prefix[i]);
     acc = fe_mul(acc, elems[i]);
-    elems[i] = inv;
+    elems[i] = fe_select(inv, kFeZero, zero[i]);
   }
 }
 

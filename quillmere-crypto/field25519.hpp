@@ -176,8 +176,8 @@ struct SqrtRatio {
 // sqrt(u/v) when it exists; otherwise sqrt(i·u/v). u = 0 gives (1, 0); v = 0, u != 0 gives (0, 0).
 SqrtRatio fe_sqrt_ratio_m1(const Fe& u, const Fe& v);
 
-// Inverts every element with one field inversion. Every element must be non-zero
-// (a zero turns all results into zero), as the Z coordinate of a point always is.
+// Inverts every element with one field inversion; a zero stays zero (as
+// fe_invert gives), in constant time.
 void fe_batch_invert(Fe* elems, std::size_t n);
 
 }  // namespace quillmere::crypto::detail

@@ -110,26 +110,6 @@ void encode_doubled(std::uint8_t out[32], const DoubledState& st, const Fe& inv)
   fe_to_bytes(out, s);
 }
 
-// Inverts every element with one inversion; zeros stay zero, without a branch
-// on which elements are zero.
-void batch_invert_or_zero(Fe* elems, std::size_t n) {
-  std::array<Fe, kChunk> prefix;
-  std::array<std::uint64_t, kChunk> zero;
-  Fe acc = kFeOne;
-  for (std::size_t i = 0; i < n; ++i) {
-    zero[i] = fe_is_zero(elems[i]);
-    elems[i] = fe_select(elems[i], kFeOne, zero[i]);
-    prefix[i] = acc;
-    acc = fe_mul(acc, elems[i]);
-  }
-  acc = fe_invert(acc);
-  for (std::size_t i = n; i-- > 0;) {
-    const Fe inv = fe_mul(acc, prefix[i]);
-    acc = fe_mul(acc, elems[i]);
-    elems[i] = fe_select(inv, kFeZero, zero[i]);
-  }
-}
-
 void double_and_encode_chunk(const EdwardsPoint* points, Bytes32* out, std::size_t n) {
   std::array<DoubledState, kChunk> states;
   std::array<Fe, kChunk> inv;
@@ -137,7 +117,7 @@ void double_and_encode_chunk(const EdwardsPoint* points, Bytes32* out, std::size
     states[i] = doubled_state(points[i]);
     inv[i] = fe_mul(states[i].eg, states[i].fh);
   }
-  batch_invert_or_zero(inv.data(), n);
+  fe_batch_invert(inv.data(), n);
   for (std::size_t i = 0; i < n; ++i) encode_doubled(out[i].data(), states[i], inv[i]);
 }
 
