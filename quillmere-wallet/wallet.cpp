@@ -33,11 +33,16 @@ Result<LoadedState, WalletError> load_state(const fs::path& state_path, std::opt
     s.is_new = true;
     return s;
   }
-  auto text = storage::read_utf8_file(state_path);
-  if (!text) return Err{text.error()};
-  // An unreadable document opens as an empty state at height 0; the file is
-  // left alone until the first save, which moves it aside.
-  if (auto doc = read_state_document(*text)) {
+  auto bytes = storage::read_file(state_path);
+  if (!bytes) return Err{bytes.error()};
+  // An unreadable document, bytes that are not UTF-8 included, opens as an
+  // empty state at height 0; the file is left alone until the first save,
+  // which moves it aside. Failing the opening instead would lock the user out
+  // of a seed that is intact.
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  std::optional<WalletFile> doc;
+  if (storage::is_utf8(text)) doc = read_state_document(text);
+  if (doc) {
     s.file = std::move(*doc);
   } else {
     s.unreadable = true;

@@ -15,6 +15,8 @@
 namespace fs = std::filesystem;
 using namespace quillmere::wallet;
 using quillmere::crypto::WalletKeys;
+using quillmere::wallet::testing::entry_for;
+using quillmere::wallet::testing::make_output;
 using quillmere::wallet::testing::seed_of;
 using quillmere::wallet::testing::WalletDirTest;
 
@@ -390,11 +392,32 @@ TEST_F(OpenTest, StateArrayFormOpens) {
   EXPECT_EQ(w->birth_height, 0u);
 }
 
-TEST_F(OpenTest, StateThatIsNotUtf8FailsTheOpening) {
-  put(state_path(), "{\"outputs\": [], \"scanned_to\": 1, \"x\": \"\xFF\"}");
-  auto w = Wallet::open(datadir, Network::Mainnet, SEED);
-  ASSERT_FALSE(w.ok());
-  EXPECT_EQ(w.error().message(), "stream did not contain valid UTF-8");
+TEST_F(OpenTest, StateThatIsNotUtf8OpensEmptyLikeAnyUnreadableState) {
+  // A synced wallet, one byte of whose memo is then no longer UTF-8.
+  auto synced = Wallet::open(datadir, Network::Devnet, SEED);
+  ASSERT_TRUE(synced.ok());
+  const auto paid = make_output(synced->address(), 5000, "rent");
+  const ScanEntry entries[] = {entry_for(paid, 3)};
+  ASSERT_EQ(*synced->ingest_scan_page(entries, {}, 3), 1u);
+  std::string spoiled = content(state_path());
+  const std::size_t memo = spoiled.find("\"rent\"");
+  ASSERT_NE(memo, std::string::npos);
+  spoiled[memo + 2] = '\xFF';
+  put(state_path(), spoiled);
+
+  // The seed is intact: the wallet opens, as with any state it cannot read.
+  auto w = Wallet::open(datadir, Network::Devnet, SEED);
+  ASSERT_TRUE(w.ok()) << w.error().message();
+  EXPECT_EQ(w->keys.seed, synced->keys.seed);
+  EXPECT_TRUE(w->outputs.empty());
+  EXPECT_TRUE(w->history.empty());
+  EXPECT_EQ(w->scan_from(), 0u);
+  EXPECT_EQ(content(state_path()), spoiled);
+
+  // The first save keeps what it replaces.
+  ASSERT_TRUE(w->ingest_scan_page(entries, {}, 3).ok());
+  EXPECT_EQ(content(datadir / "mobile.seed.outputs.json.unreadable"), spoiled);
+  EXPECT_EQ(read_state_document(content(state_path()))->outputs.size(), 1u);
 }
 
 TEST_F(OpenTest, SavingNormalisesWhatWasRead) {
