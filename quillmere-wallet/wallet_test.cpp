@@ -329,6 +329,12 @@ TEST_F(OpenTest, RestoreGetsPastASeedFileThatCannotBeOpened) {
          put(seed_path(), sealed);
        },
        "; restore the wallet from its recovery phrase"},
+      {"device key damaged",
+       [&] {
+         ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+         put(root / "keystore" / "device.key", "short");
+       },
+       "; restore the wallet from its recovery phrase"},
       {"empty", [&] { put(seed_path(), ""); }, "seed must be 32 bytes of hex"},
       {"not hex", [&] { put(seed_path(), "not a seed"); }, "seed file is not hex"},
   };
@@ -360,16 +366,60 @@ TEST_F(OpenTest, RestoreGetsPastASeedFileThatCannotBeOpened) {
 TEST_F(OpenTest, RestoreMovesNothingWhenItCannotProtectTheNewSeed) {
   ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
   const std::string sealed = content(seed_path());
-  // This device has no key, and no place to make one.
+  // This device has no key and no place to make one; or a key it cannot read,
+  // which may well be whole and so is never replaced.
   put(root / "not-a-dir", "x");
-  use_key_store(fs::path("not-a-dir") / "ks");
-  auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED,
-                                       WalletKeys::from_seed(seed_of(2)).to_mnemonic(), 0);
-  use_key_store();
-  ASSERT_FALSE(r.ok());
+  fs::create_directories(root / "unreadable" / "device.key");
+  for (const fs::path& store : {fs::path("not-a-dir") / "ks", fs::path("unreadable")}) {
+    use_key_store(store);
+    auto r = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED,
+                                         WalletKeys::from_seed(seed_of(2)).to_mnemonic(), 0);
+    use_key_store();
+    ASSERT_FALSE(r.ok()) << store;
+    EXPECT_EQ(content(seed_path()), sealed);
+    EXPECT_FALSE(fs::exists(datadir / "mobile.seed.unreadable"));
+    EXPECT_TRUE(fs::exists(state_path()));
+  }
+  EXPECT_TRUE(fs::is_directory(root / "unreadable" / "device.key"));
+  EXPECT_FALSE(fs::exists(root / "unreadable" / "device.key.damaged"));
+}
+
+TEST_F(OpenTest, OnlyANewSeedReplacesADamagedDeviceKey) {
+  const fs::path key = root / "keystore" / "device.key";
+  ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+  const std::string sealed = content(seed_path());
+  put(key, "short");
+
+  // Opening the seed it protected refuses, names the step that works, and moves nothing.
+  for (const bool creating : {false, true}) {
+    auto opened = creating ? Wallet::create_at_height(datadir, Network::Mainnet, SEED, 9)
+                           : Wallet::open(datadir, Network::Mainnet, SEED);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().message(), "the device key " + key.string() +
+                                            " is damaged (5 bytes, expected 32); restore the wallet from "
+                                            "its recovery phrase");
+  }
+  EXPECT_EQ(content(key), "short");
   EXPECT_EQ(content(seed_path()), sealed);
-  EXPECT_FALSE(fs::exists(datadir / "mobile.seed.unreadable"));
-  EXPECT_TRUE(fs::exists(state_path()));
+
+  // A plain seed file needs no key: it opens, restore still refuses it, the key stays.
+  put(seed_path(), quillmere::types::to_hex(seed_of(7)));
+  ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+  EXPECT_FALSE(Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED,
+                                           WalletKeys::from_seed(seed_of(2)).to_mnemonic(), 0)
+                   .ok());
+  EXPECT_EQ(content(key), "short");
+
+  // A wallet created where there is no seed file gets a new key; the damaged one is kept.
+  fs::remove_all(datadir);
+  put(root / "keystore" / "device.key.damaged", "taken");
+  auto created = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 20);
+  ASSERT_TRUE(created.ok()) << created.error().message();
+  EXPECT_EQ(content(root / "keystore" / "device.key.damaged.1"), "short");
+  EXPECT_EQ(fs::file_size(key), 32u);
+  auto reopened = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(reopened.ok());
+  EXPECT_EQ(reopened->keys.seed, created->keys.seed);
 }
 
 TEST_F(OpenTest, RestoreStillRefusesASeedFileItCannotRead) {

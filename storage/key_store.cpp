@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ using types::Result;
 namespace {
 
 constexpr const char* KEY_FILE_NAME = "device.key";
+constexpr std::string_view DAMAGED = "damaged";
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -40,6 +42,26 @@ std::string home_directory() {
     return found->pw_dir;
   }
   return {};
+}
+
+// The folder open and locked against other processes (flock) until the
+// descriptor is closed; -errno on failure.
+int lock_folder(const fs::path& dir) {
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -errno;
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    const int err = errno;
+    ::close(fd);
+    return -err;
+  }
+  return fd;
 }
 
 void init_sodium() {
@@ -74,32 +96,62 @@ DeviceKey::~DeviceKey() {
 
 FileKeyStore::FileKeyStore(fs::path dir) : dir_(std::move(dir)), key_path_(dir_ / KEY_FILE_NAME) {}
 
-Result<std::optional<DeviceKey>, WalletError> FileKeyStore::find_device_key() {
+Result<FileKeyStore::KeyFile, WalletError> FileKeyStore::read_key_file() const {
   auto content = read_secret_buffer(key_path_);
   if (!content) {
     const auto os = content.error().os_error();
-    if (os == ENOENT) return std::optional<DeviceKey>{};
+    if (os == ENOENT) return KeyFile{};
     return Err{WalletError::plain(describe(key_path_, "cannot read the device key", os.value_or(EIO)))};
   }
   // A key copied in by hand, or kept by an older version, may be readable by
   // others; from now on it is not. A failure leaves it as it was.
   (void)harden_permissions(key_path_);
+  KeyFile found;
   if (content->size() != DEVICE_KEY_SIZE) {
-    return Err{WalletError::plain("the device key " + key_path_.string() + " is damaged (" +
-                                  std::to_string(content->size()) + " bytes, expected 32)")};
+    found.damaged_size = content->size();
+    return found;
   }
   std::array<std::uint8_t, DEVICE_KEY_SIZE> raw{};
   for (std::size_t i = 0; i < DEVICE_KEY_SIZE; ++i) raw[i] = content->data()[i];
-  DeviceKey key(raw);
+  found.key.emplace(raw);
   sodium_memzero(raw.data(), raw.size());
-  return std::optional<DeviceKey>(key);
+  return found;
+}
+
+Result<std::optional<DeviceKey>, WalletError> FileKeyStore::find_device_key() {
+  auto found = read_key_file();
+  if (!found) return Err{found.error()};
+  if (found->damaged_size) {
+    // Making a new seed file replaces the key, so restoring gets past it.
+    return Err{WalletError::plain("the device key " + key_path_.string() + " is damaged (" +
+                                  std::to_string(*found->damaged_size) + " bytes, expected 32)" +
+                                  std::string(RESTORE_HINT))};
+  }
+  return std::move(found->key);
 }
 
 Result<DeviceKey, WalletError> FileKeyStore::device_key() {
-  auto existing = find_device_key();
-  if (!existing) return Err{existing.error()};
-  if (existing->has_value()) return **existing;
+  auto found = read_key_file();
+  if (!found) return Err{found.error()};
+  if (found->key) return *found->key;
+  if (!found->damaged_size) return make_key(false);
+  // Two processes that both found the key damaged would each move the
+  // other's new key aside: one at a time looks again and replaces it.
+  const int lock = lock_folder(dir_);
+  if (lock < 0) return Err{WalletError::plain(describe(dir_, "cannot lock the key store", -lock))};
+  auto key = kept_or_new_key();
+  ::close(lock);  // releases the lock
+  return key;
+}
 
+Result<DeviceKey, WalletError> FileKeyStore::kept_or_new_key() {
+  auto found = read_key_file();
+  if (!found) return Err{found.error()};
+  if (found->key) return *found->key;
+  return make_key(found->damaged_size.has_value());
+}
+
+Result<DeviceKey, WalletError> FileKeyStore::make_key(bool replace_damaged) {
   if (auto made = create_dir_all(dir_, 0700); !made) {
     return Err{WalletError::plain(
         describe(dir_, "cannot create the key store", made.error().os_error().value_or(EIO)))};
@@ -133,6 +185,16 @@ Result<DeviceKey, WalletError> FileKeyStore::device_key() {
   }
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
+  // Only a new key ready to take its place moves the damaged one, which is
+  // kept: it may still be worth something to someone who can mend it.
+  if (err == 0 && replace_damaged) {
+    auto aside = set_aside(key_path_, DAMAGED);
+    if (!aside && aside.error().os_error() != ENOENT) {
+      ::unlink(tmp.c_str());
+      return Err{WalletError::plain(describe(key_path_, "cannot move aside the damaged device key",
+                                             aside.error().os_error().value_or(EIO)))};
+    }
+  }
   if (err == 0 && ::link(tmp.c_str(), key_path_.c_str()) != 0) err = errno;
   ::unlink(tmp.c_str());
   if (err == EEXIST) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "storage/wallet_error.hpp"
 #include "types/result.hpp"
@@ -11,6 +12,11 @@
 namespace quillmere::storage {
 
 inline constexpr std::size_t DEVICE_KEY_SIZE = 32;
+
+// How every text about a seed that cannot be opened ends: restoring gets past
+// it (the seed file is moved aside, and so is a damaged device key) and writes
+// the phrase's seed anew.
+inline constexpr std::string_view RESTORE_HINT = "; restore the wallet from its recovery phrase";
 
 // The 32-byte key that protects secrets at rest on this device. Every copy
 // wipes itself when dropped.
@@ -33,14 +39,21 @@ class DeviceKey {
 class KeyStore {
  public:
   virtual ~KeyStore() = default;
-  // The device key, made and kept on first use.
+  // The device key that protects anything new: made and kept on first use. A
+  // kept key that is damaged (it can be no key at all) is moved aside, never
+  // deleted, and a new one made: nothing it protected can be opened, and
+  // without a new key nothing new could be protected either.
   virtual types::Result<DeviceKey, WalletError> device_key() = 0;
-  // The device key if one was ever made; nothing otherwise. Never makes one.
+  // The device key if one was ever made; nothing otherwise. Never makes one,
+  // and reports a damaged key as an error.
   virtual types::Result<std::optional<DeviceKey>, WalletError> find_device_key() = 0;
 };
 
 // A key store that keeps the key as 32 raw bytes in `<dir>/device.key` (0600,
-// in a directory made 0700).
+// in a directory made 0700). A file there of any other size is a damaged key,
+// moved aside to `device.key.damaged` (numbered if taken) when a new key is
+// needed. A key that cannot be read at all (no permission, a directory, an
+// input/output error) is never taken for damaged: it may be whole.
 class FileKeyStore final : public KeyStore {
  public:
   explicit FileKeyStore(std::filesystem::path dir);
@@ -51,6 +64,19 @@ class FileKeyStore final : public KeyStore {
   types::Result<std::optional<DeviceKey>, WalletError> find_device_key() override;
 
  private:
+  // What the key file holds: a key, a damaged key of the given size, or
+  // neither when there is no file.
+  struct KeyFile {
+    std::optional<DeviceKey> key;
+    std::optional<std::size_t> damaged_size;
+  };
+  types::Result<KeyFile, WalletError> read_key_file() const;
+  // The kept key, else a new one (replacing a damaged one).
+  types::Result<DeviceKey, WalletError> kept_or_new_key();
+  // A new key in place; with `replace_damaged`, the damaged one is moved aside
+  // once the new one is written.
+  types::Result<DeviceKey, WalletError> make_key(bool replace_damaged);
+
   std::filesystem::path dir_;
   std::filesystem::path key_path_;
 };

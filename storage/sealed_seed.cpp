@@ -14,10 +14,7 @@ using types::Result;
 
 namespace {
 
-// Every failure to open a seed file names the way out: restoring moves the
-// file aside and writes the phrase's seed in its place.
-constexpr std::string_view RESTORE_HINT = "; restore the wallet from its recovery phrase";
-
+// Every failure to open a seed file names the way out (RESTORE_HINT).
 WalletError cannot_open(std::string text) {
   return WalletError::plain(text.append(RESTORE_HINT));
 }

@@ -343,13 +343,48 @@ TEST_F(KeyStoreTest, AKeyReadableByOthersIsMadePrivate) {
   EXPECT_EQ(mode_of(store.key_path()), 0600u);
 }
 
-TEST_F(KeyStoreTest, DamagedKeyIsReportedAndKept) {
+TEST_F(KeyStoreTest, DamagedKeyIsReportedAndReplacedOnlyByANewKey) {
   FileKeyStore store(dir);
   put(store.key_path(), "short");
-  auto r = store.device_key();
-  ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.error().message().find("is damaged"), std::string::npos) << r.error().message();
+  // Looking for the key reports the damage and changes nothing.
+  auto found = store.find_device_key();
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().message(), "the device key " + store.key_path().string() +
+                                         " is damaged (5 bytes, expected 32); restore the wallet from its "
+                                         "recovery phrase");
   EXPECT_EQ(content(store.key_path()), "short");
+
+  // A key for something new moves the damaged one aside, kept under the first free name.
+  put(dir / "device.key.damaged", "taken by hand");
+  auto made = store.device_key();
+  ASSERT_TRUE(made.ok()) << made.error().message();
+  EXPECT_EQ(content(dir / "device.key.damaged"), "taken by hand");
+  EXPECT_EQ(content(dir / "device.key.damaged.1"), "short");
+  EXPECT_EQ(fs::file_size(store.key_path()), DEVICE_KEY_SIZE);
+  EXPECT_EQ(mode_of(store.key_path()), 0600u);
+  auto kept = FileKeyStore(dir).device_key();
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(kept->bytes(), made->bytes());
+  EXPECT_FALSE(fs::exists(dir / "device.key.damaged.2"));
+
+  // Empty or too long is damaged too; the old file is never deleted.
+  put(store.key_path(), std::string(33, 'k'));
+  ASSERT_TRUE(store.device_key().ok());
+  EXPECT_EQ(content(dir / "device.key.damaged.2"), std::string(33, 'k'));
+}
+
+TEST_F(KeyStoreTest, AKeyThatCannotBeReadIsNeverReplaced) {
+  // What cannot be read may be whole (say, behind a permission or a failing
+  // device); here a directory stands where the key should be.
+  FileKeyStore store(dir);
+  fs::create_directory(store.key_path());
+  EXPECT_FALSE(store.find_device_key().ok());
+  auto made = store.device_key();
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error().message(),
+            "cannot read the device key " + store.key_path().string() + ": Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(store.key_path()));
+  EXPECT_FALSE(fs::exists(dir / "device.key.damaged"));
 }
 
 TEST_F(KeyStoreTest, DefaultDirectoryFollowsTheEnvironment) {
