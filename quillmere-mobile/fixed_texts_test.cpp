@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "quillmere-mobile/mobile_wallet.hpp"
 #include "quillmere-mobile/network.hpp"
+#include "storage/test_crash.hpp"
 
 namespace qm = quillmere::mobile;
 namespace fs = std::filesystem;
@@ -81,6 +85,53 @@ TEST_F(WalletFilesTest, WipeRemovesWhatIsThereAndIsRepeatable) {
   EXPECT_FALSE(fs::exists(dir_ / "mobile.seed"));
   EXPECT_FALSE(fs::exists(dir_ / "mobile.seed.outputs.json"));
   EXPECT_TRUE(fs::exists(dir_ / "other"));
+}
+
+TEST_F(WalletFilesTest, WipeRemovesEveryCopyTheWalletLeftAndNothingElse) {
+  // A create killed before it could drop its private copy of the sealed seed.
+  ASSERT_TRUE(
+      quillmere::storage::testing::killed_at(quillmere::storage::SecretFileStep::RemoveTemporary,
+                                             [&] { (void)qm::MobileWallet::create(dir_.string(), "", 5); }));
+  std::vector<std::string> temporaries;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename() != "mobile.seed") temporaries.push_back(entry.path().filename());
+  }
+  ASSERT_EQ(temporaries.size(), 1u);
+  // What opening, create and restore set aside, and a save's temporary.
+  for (const char* name : {"mobile.seed.outputs.json", "mobile.seed.unreadable", "mobile.seed.unreadable.1",
+                           "mobile.seed.unreadable.12", "mobile.seed.outputs.json.unreadable",
+                           "mobile.seed.outputs.json.unreadable.3", "mobile.seed.outputs.json.orphaned",
+                           "mobile.seed.outputs.json.orphaned.1", "mobile.seed.outputs.json.tmp"}) {
+    touch(name);
+  }
+  // A link of such a name goes, never what it points to.
+  touch("victim");
+  fs::create_symlink(dir_ / "victim", dir_ / "mobile.seed.unreadable.2");
+  // Other names, and entries that are not files, stay.
+  std::vector<std::string> others = {"other",
+                                     "device.key",
+                                     "mobile.seeds",
+                                     "mobile.seed.bak",
+                                     "mobile.seed.orphaned",
+                                     "mobile.seed.unreadablex",
+                                     "mobile.seed.unreadable.01",
+                                     "mobile.seed.unreadable.x",
+                                     "mobile.seed.outputs.json.bak",
+                                     "mobile.seed.outputs.json.unreadable.1.bak",
+                                     "mobile.seed.0123.tmp",
+                                     "mobile.seed.ABCDEF0123456789.tmp"};
+  for (const auto& name : others) touch(name.c_str());
+  fs::create_directory(dir_ / "mobile.seed.outputs.json.orphaned.2");
+  others.insert(others.end(), {"victim", "mobile.seed.outputs.json.orphaned.2"});
+
+  ASSERT_TRUE(qm::wipe_wallet(dir_.string()).ok());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = others;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_FALSE(qm::wallet_exists(dir_.string()));
 }
 
 TEST_F(WalletFilesTest, WipeFailureNamesTheOsErrorAndStopsAtTheSeed) {

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "quillmere-mobile/mobile_wallet.hpp"
+#include "quillmere-wallet/wallet.hpp"
+#include "storage/files.hpp"
 #include "storage/wallet_error.hpp"
 
 namespace quillmere::mobile {
@@ -37,6 +40,14 @@ bool wallet_exists(std::string_view datadir) {
 MobileResult<types::Unit> wipe_wallet(std::string_view datadir) {
   const std::string seed_path = join_path(datadir, SEED_FILE_NAME);
   const std::string state_path = seed_path + std::string(STATE_SUFFIX);
+  if (seed_path.find('\0') != std::string::npos) return types::Unit{};
+  // The copies set aside and the temporaries a crash left hold the same
+  // secrets. They go first, so a wipe cut short leaves the seed file, and with
+  // it a wallet that can be removed again.
+  auto side_files = storage::remove_files_named(std::filesystem::path(datadir), [](std::string_view name) {
+    return wallet::is_wallet_side_file(SEED_FILE_NAME, name);
+  });
+  if (!side_files) return types::Err{MobileError::failed("io: " + side_files.error().message())};
   for (const std::string* path : {&seed_path, &state_path}) {
     if (!has_metadata(*path)) continue;
     if (::unlink(path->c_str()) != 0)

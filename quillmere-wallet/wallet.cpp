@@ -18,6 +18,13 @@ namespace {
 constexpr std::string_view UNREADABLE = "unreadable";  // could not be read or opened
 constexpr std::string_view ORPHANED = "orphaned";      // a state file whose seed file was gone
 
+constexpr std::string_view STATE_SUFFIX = ".outputs.json";
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";  // of the state file, while a save is under way
+
+std::string state_file_name(std::string_view seed_name) {
+  return std::string(seed_name) + std::string(STATE_SUFFIX);
+}
+
 // The state of the state file, or a fresh one when there is no such file.
 struct LoadedState {
   WalletFile file;
@@ -118,7 +125,7 @@ Result<Wallet, WalletError> Wallet::open_or_create(const fs::path& datadir, Netw
                                                    storage::KeyStore& store) {
   if (auto made = storage::create_dir_all(datadir, 0777); !made) return Err{made.error()};
   const fs::path seed_path = datadir / fs::path(seed_name);
-  const fs::path state_path = datadir / fs::path(std::string(seed_name) + ".outputs.json");
+  const fs::path state_path = datadir / fs::path(state_file_name(seed_name));
   // The system would stop reading a name at its NUL and so reach another file.
   if (storage::has_nul(seed_path)) return Err{WalletError::io(EINVAL)};
 
@@ -168,6 +175,15 @@ Result<Wallet, WalletError> Wallet::open_or_create(const fs::path& datadir, Netw
   return w;
 }
 
+bool is_wallet_side_file(std::string_view seed_name, std::string_view name) {
+  const std::string state_name = state_file_name(seed_name);
+  return name == state_name + std::string(TEMPORARY_SUFFIX) ||
+         storage::is_secret_file_temporary(seed_name, name) ||
+         storage::is_set_aside_name(seed_name, UNREADABLE, name) ||
+         storage::is_set_aside_name(state_name, UNREADABLE, name) ||
+         storage::is_set_aside_name(state_name, ORPHANED, name);
+}
+
 crypto::Address Wallet::address() const {
   return keys.address();
 }
@@ -197,8 +213,7 @@ std::uint64_t Wallet::scan_from() const {
 
 Result<Unit, WalletError> Wallet::save() const {
   const std::string doc = write_state_document(outputs, scanned_to, history, birth_height);
-  fs::path tmp = state_path;
-  tmp.replace_extension("json.tmp");
+  const fs::path tmp = state_path.native() + std::string(TEMPORARY_SUFFIX);
   // The temporary file reaches the device before it replaces the state file,
   // and the rename before the call returns, so a crash right after a save
   // (say, of a just-recorded send) cannot leave an empty or an older file.

@@ -110,4 +110,11 @@ struct Wallet {
                                         std::string_view memo);
 };
 
+// Whether `name`, an entry of the data directory, is one of the files that
+// the wallet of the seed file `seed_name` leaves there besides its seed and
+// state files: a temporary of a save, one of a seed file being written that a
+// crash left, or a file moved out of the way (never deleted by the wallet
+// itself). Removing a wallet removes these too.
+bool is_wallet_side_file(std::string_view seed_name, std::string_view name);
+
 }  // namespace quillmere::wallet

@@ -1,12 +1,15 @@
 #include "storage/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace quillmere::storage {
 
@@ -248,6 +251,64 @@ Result<fs::path, WalletError> set_aside(const fs::path& path, std::string_view l
     if (moved.error().os_error() != EEXIST) return Err{moved.error()};
   }
   return Err{WalletError::io(EEXIST)};
+}
+
+bool is_set_aside_name(std::string_view file_name, std::string_view label, std::string_view name) {
+  const std::size_t base = file_name.size() + 1 + label.size();
+  if (name.size() < base || !name.starts_with(file_name) || name[file_name.size()] != '.' ||
+      name.substr(file_name.size() + 1, label.size()) != label) {
+    return false;
+  }
+  if (name.size() == base) return true;
+  // A number as set_aside writes it: from 1, without leading zeros.
+  const std::string_view number = name.substr(base + 1);
+  return name[base] == '.' && !number.empty() && number.size() <= 9 && number.front() != '0' &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Result<Unit, WalletError> remove_files_named(const fs::path& dir,
+                                             const std::function<bool(std::string_view)>& matches) {
+  if (has_nul(dir)) return Err{WalletError::io(EINVAL)};
+  const fs::path folder = dir.empty() ? fs::path(".") : dir;
+  int raw;
+  do {
+    raw = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Unit{};
+    return Err{WalletError::io(errno)};
+  }
+  Fd dir_fd(raw);
+  // The names are gathered first: entries removed while the listing runs may
+  // make it skip others.
+  std::vector<std::string> names;
+  {
+    const int list_fd = ::dup(dir_fd.get());
+    if (list_fd < 0) return Err{WalletError::io(errno)};
+    DIR* listing = ::fdopendir(list_fd);
+    if (listing == nullptr) {
+      const int err = errno;
+      ::close(list_fd);
+      return Err{WalletError::io(err)};
+    }
+    for (errno = 0; const dirent* entry = ::readdir(listing); errno = 0) {
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != ".." && matches(name)) names.emplace_back(name);
+    }
+    const int err = errno;
+    ::closedir(listing);
+    if (err != 0) return Err{WalletError::io(err)};
+  }
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return Err{WalletError::io(errno)};
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
+    if (::unlinkat(dir_fd.get(), name.c_str(), 0) != 0 && errno != ENOENT) return Err{WalletError::io(errno)};
+  }
+  return Unit{};
 }
 
 void sync_directory(const fs::path& dir) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,17 @@ Result<Unit, WalletError> rename_no_replace(const std::filesystem::path& from, c
 // "<path>.<label>", "<path>.<label>.1", "<path>.<label>.2", ..., and gives that
 // name. Nothing is ever replaced or removed.
 Result<std::filesystem::path, WalletError> set_aside(const std::filesystem::path& path, std::string_view label);
+
+// Whether `name` is one that set_aside gives a file named `file_name` with
+// `label`: "<file_name>.<label>", or that followed by "." and a number.
+bool is_set_aside_name(std::string_view file_name, std::string_view label, std::string_view name);
+
+// Removes each entry of the directory whose name `matches` accepts, if it is
+// a file or a symbolic link (the link itself, never what it points to);
+// directories and other kinds stay. A directory that is not there holds
+// nothing. The first removal that fails ends the operation with its error.
+Result<Unit, WalletError> remove_files_named(const std::filesystem::path& dir,
+                                             const std::function<bool(std::string_view)>& matches);
 
 // Whether the path holds a NUL byte: the system would read only the part
 // before it, so such a path names no file at all.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -56,13 +57,17 @@ Result<Unit, WalletError> write_owner_only(const fs::path& path, types::ByteView
   return Unit{};
 }
 
+constexpr std::size_t TEMPORARY_TAG_SIZE = 8;
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
+
 // A name beside `path` that no other writer picks: a crash can leave it
 // behind, and then it must not stand in anybody's way.
 fs::path temporary_name(const fs::path& path) {
   if (sodium_init() < 0) std::abort();
-  std::uint8_t tag[8];
+  std::uint8_t tag[TEMPORARY_TAG_SIZE];
   randombytes_buf(tag, sizeof tag);
-  return fs::path(path.native() + "." + types::to_hex(types::ByteView(tag, sizeof tag)) + ".tmp");
+  return fs::path(path.native() + "." + types::to_hex(types::ByteView(tag, sizeof tag)) +
+                  std::string(TEMPORARY_SUFFIX));
 }
 
 // A new private file holding the bytes, on the device; its name, or the errno.
@@ -123,6 +128,17 @@ Result<Unit, WalletError> create_secret_file(const fs::path& path, types::ByteVi
     ::unlink(tmp->c_str());
   }
   return linked;
+}
+
+bool is_secret_file_temporary(std::string_view file_name, std::string_view name) {
+  const std::size_t tag_digits = 2 * TEMPORARY_TAG_SIZE;
+  if (name.size() != file_name.size() + 1 + tag_digits + TEMPORARY_SUFFIX.size()) return false;
+  if (!name.starts_with(file_name) || name[file_name.size()] != '.' || !name.ends_with(TEMPORARY_SUFFIX))
+    return false;
+  const std::string_view tag = name.substr(file_name.size() + 1, tag_digits);
+  // The tag is written in lower case.
+  return std::all_of(tag.begin(), tag.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 Result<Unit, WalletError> harden_permissions(const fs::path& path) {

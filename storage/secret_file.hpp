@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "storage/wallet_error.hpp"
 #include "types/bytes.hpp"
@@ -24,6 +25,10 @@ types::Result<types::Unit, WalletError> write_secret_file(const std::filesystem:
 // private name left behind by a crash blocks nothing.
 types::Result<types::Unit, WalletError> create_secret_file(const std::filesystem::path& path,
                                                            types::ByteView bytes);
+
+// Whether `name` is one that create_secret_file gives its private file when
+// writing a file named `file_name` (what a crash can leave beside it).
+bool is_secret_file_temporary(std::string_view file_name, std::string_view name);
 
 // Sets the path's permission bits to 0600; a failure to query the path or to
 // set the bits is returned.

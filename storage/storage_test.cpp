@@ -213,6 +213,12 @@ TEST_F(SecretFileTest, CreateSecretFileIsWholeOrAbsentWhereverItDies) {
     const fs::path p = folder / "seed";
     ASSERT_TRUE(quillmere::storage::testing::killed_at(c.step, [&] { (void)create_secret_file(p, bytes(secret)); }))
         << static_cast<int>(c.step);
+    // Whatever else the dead writer left is known as its temporary (removing a wallet finds it so).
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path() != p) {
+        EXPECT_TRUE(is_secret_file_temporary("seed", entry.path().filename().native()));
+      }
+    }
 
     EXPECT_EQ(fs::exists(p), c.file_there) << static_cast<int>(c.step);
     if (c.file_there) {
@@ -227,6 +233,17 @@ TEST_F(SecretFileTest, CreateSecretFileIsWholeOrAbsentWhereverItDies) {
       ASSERT_TRUE(create_secret_file(p, bytes(secret)).ok()) << static_cast<int>(c.step);
       EXPECT_EQ(content(p), secret);
     }
+  }
+}
+
+TEST(SecretFileNames, TemporariesAreKnownByTheirWholeName) {
+  EXPECT_TRUE(is_secret_file_temporary("mobile.seed", "mobile.seed.0123456789abcdef.tmp"));
+  for (const char* other : {"mobile.seed", "mobile.seed.tmp", "mobile.seed.0123456789abcde.tmp",
+                            "mobile.seed.0123456789abcdef0.tmp", "mobile.seed.0123456789ABCDEF.tmp",
+                            "mobile.seed.0123456789abcdeg.tmp", "mobile.seed.0123456789abcdef.tmpx",
+                            "mobile.seedx0123456789abcdef.tmp", "other.seed.0123456789abcdef.tmp",
+                            "mobile.seed.outputs.json.tmp"}) {
+    EXPECT_FALSE(is_secret_file_temporary("mobile.seed", other)) << other;
   }
 }
 
@@ -278,6 +295,38 @@ TEST_F(FilesAsideTest, SetAsideTakesTheFirstFreeNameAndNeverReplaces) {
   auto missing = set_aside(p, "unreadable");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
+
+  // The names it gives are known as its own (removing a wallet finds them so), and no others.
+  for (const auto& aside : expected) {
+    EXPECT_TRUE(is_set_aside_name("state.json", "unreadable", aside.filename().native())) << aside;
+  }
+  for (const char* other :
+       {"state.json", "state.json.unreadable.", "state.json.unreadable.0", "state.json.unreadable.01",
+        "state.json.unreadable.1x", "state.json.unreadable.-1", "state.json.unreadablex",
+        "state.json.orphaned", "other.json.unreadable", "xstate.json.unreadable", "state.jsonxunreadable"}) {
+    EXPECT_FALSE(is_set_aside_name("state.json", "unreadable", other)) << other;
+  }
+}
+
+TEST_F(FilesAsideTest, RemoveFilesNamedTakesOnlyFilesAndLinksOfThoseNames) {
+  put(dir / "old.1", "x");
+  put(dir / "keep", "x");
+  put(dir / "victim", "x");
+  fs::create_symlink(dir / "victim", dir / "old.2");
+  fs::create_symlink(dir / "nowhere", dir / "old.3");
+  fs::create_directories(dir / "old.4" / "inside");
+  put(dir / "old.4" / "old.5", "x");
+  const auto is_old = [](std::string_view name) { return name.starts_with("old."); };
+  ASSERT_TRUE(remove_files_named(dir, is_old).ok());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "old.1")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "old.2")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "old.3")));
+  EXPECT_EQ(content(dir / "victim"), "x");
+  EXPECT_EQ(content(dir / "keep"), "x");
+  EXPECT_EQ(content(dir / "old.4" / "old.5"), "x") << "the listing never goes down into a directory";
+  // A folder that is not there holds nothing to remove.
+  EXPECT_TRUE(remove_files_named(dir / "missing", is_old).ok());
+  EXPECT_TRUE(remove_files_named(dir / "keep", is_old).ok());
 }
 
 TEST_F(FilesAsideTest, WriteFileSyncedMakesAFreshFileWhateverWasThere) {
