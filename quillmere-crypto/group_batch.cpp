@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
-#include "quillmere-crypto/group_batch_lanes.hpp"
+#include "quillmere-crypto/backend/backend.hpp"
+#include "quillmere-crypto/backend/batch_lanes.hpp"
 
 namespace quillmere::crypto {
 
@@ -121,6 +121,18 @@ void double_and_encode_chunk(const EdwardsPoint* points, Bytes32* out, std::size
   for (std::size_t i = 0; i < n; ++i) encode_doubled(out[i].data(), states[i], inv[i]);
 }
 
+Backend backend_of(BatchPath path) {
+  switch (path) {
+    case BatchPath::avx2:
+      return Backend::avx2;
+    case BatchPath::ifma:
+      return Backend::ifma;
+    case BatchPath::serial:
+      break;
+  }
+  return Backend::serial;
+}
+
 }  // namespace
 
 void double_and_encode_batch(const EdwardsPoint* points, Bytes32* out, std::size_t n) {
@@ -129,33 +141,25 @@ void double_and_encode_batch(const EdwardsPoint* points, Bytes32* out, std::size
 }
 
 bool batch_path_supported(BatchPath path) {
-  switch (path) {
-    case BatchPath::serial:
-      return true;
-    case BatchPath::avx2:
-      return avx2_lanes_supported();
-    case BatchPath::ifma:
-      return ifma_lanes_supported();
-  }
-  return false;
+  return backend_supported(backend_of(path));
 }
 
 BatchPath batch_path_selected() {
-  // The fastest path the CPU has, or the one QUILLMERE_BACKEND names
-  // (serial, avx2 or ifma); a named path the CPU lacks gives the next below it.
-  static const BatchPath chosen = [] {
-    const char* env = std::getenv("QUILLMERE_BACKEND");
-    const std::string_view want = env != nullptr ? env : "";
-    if (want == "serial") return BatchPath::serial;
-    if (want != "avx2" && batch_path_supported(BatchPath::ifma)) return BatchPath::ifma;
-    return batch_path_supported(BatchPath::avx2) ? BatchPath::avx2 : BatchPath::serial;
-  }();
-  return chosen;
+  switch (active_backend()) {
+    case Backend::avx2:
+      return BatchPath::avx2;
+    case Backend::ifma:
+      return BatchPath::ifma;
+    case Backend::serial:
+      break;
+  }
+  return BatchPath::serial;
 }
 
 void mul_compress_batch_on(BatchPath path, const Scalar& s, std::span<const Bytes32> encodings,
                            std::span<std::optional<Bytes32>> out) {
   if (!batch_path_supported(path)) std::abort();
+  const BatchLanes* lanes = batch_lanes(backend_of(path));
   // s·P is encoded as the double of (s/2)·P, which the batch encodes cheaply.
   // (s/2 is taken modulo the group order; a point's 4-torsion part, the only
   // thing that could then differ, is what the encoding forgets.)
@@ -172,12 +176,9 @@ void mul_compress_batch_on(BatchPath path, const Scalar& s, std::span<const Byte
   const std::size_t n = std::min(encodings.size(), out.size());
   for (std::size_t at = 0; at < n; at += kChunk) {
     const std::size_t m = std::min(kChunk, n - at);
-    if (path == BatchPath::ifma) {
-      for (std::size_t i = 0; i < m; i += kIfmaLanes)
-        mul_lanes_ifma(masks.data(), &encodings[at + i], std::min(kIfmaLanes, m - i), &halves[i], &valid[i]);
-    } else if (path == BatchPath::avx2) {
-      for (std::size_t i = 0; i < m; i += kAvx2Lanes)
-        mul_lanes_avx2(masks.data(), &encodings[at + i], std::min(kAvx2Lanes, m - i), &halves[i], &valid[i]);
+    if (lanes != nullptr) {
+      for (std::size_t i = 0; i < m; i += lanes->lanes)
+        lanes->mul(masks.data(), &encodings[at + i], std::min(lanes->lanes, m - i), &halves[i], &valid[i]);
     } else {
       for (std::size_t i = 0; i < m; ++i) {
         EdwardsPoint p;

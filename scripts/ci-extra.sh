@@ -6,6 +6,9 @@ seconds=${FUZZ_SECONDS:-30}
 shopt -s nullglob
 fuzzers=(fuzz/*_fuzz.cpp)
 [ ${#fuzzers[@]} -eq 0 ] && exit 0
+# The fuzzed exports keep their device key in the build tree, never in the
+# user's configuration.
+export QUILLMERE_KEYSTORE_DIR=$PWD/build-fuzz/test-keystore
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQM_FUZZ=ON -DQM_BUILD_APP=OFF -DQM_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzzers
 for src in "${fuzzers[@]}"; do

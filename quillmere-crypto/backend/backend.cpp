@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "quillmere-crypto/backend/batch_lanes.hpp"
 #include "quillmere-crypto/backend/vector.hpp"
 
 namespace quillmere::crypto::detail {
@@ -87,6 +88,22 @@ const VectorOps* vector_ops() {
     case Backend::serial:
       break;
   }
+#endif
+  return nullptr;
+}
+
+const BatchLanes* batch_lanes(Backend b) {
+#if QM_HAVE_X86_BACKENDS
+  switch (b) {
+    case Backend::avx2:
+      return &avx2::batch_lanes;
+    case Backend::ifma:
+      return &ifma::batch_lanes;
+    case Backend::serial:
+      break;
+  }
+#else
+  (void)b;
 #endif
   return nullptr;
 }

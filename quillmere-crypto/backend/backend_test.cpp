@@ -12,9 +12,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quillmere-crypto/group.hpp"
+#include "quillmere-crypto/group_batch.hpp"
 
 using namespace quillmere::crypto;
 using detail::Backend;
@@ -170,6 +172,20 @@ TEST(Backend, RequestedBackendIsActive) {
   ASSERT_TRUE(b.has_value()) << wanted;
   if (!detail::backend_supported(*b)) GTEST_SKIP() << wanted << " is not available on this CPU";
   EXPECT_EQ(detail::active_backend(), *b);
+}
+
+// One choice serves every operation: the batched scan runs on the backend the
+// group layer uses, and on any backend the CPU runs.
+TEST(Backend, TheBatchedScanFollowsTheActiveBackend) {
+  using detail::BatchPath;
+  const std::pair<Backend, BatchPath> pairs[] = {{Backend::serial, BatchPath::serial},
+                                                 {Backend::avx2, BatchPath::avx2},
+                                                 {Backend::ifma, BatchPath::ifma}};
+  for (const auto& [b, path] : pairs) {
+    EXPECT_EQ(detail::batch_path_supported(path), detail::backend_supported(b)) << detail::backend_name(b);
+    if (!detail::backend_supported(b)) continue;
+    EXPECT_EQ(on_backend(b, [] { return detail::batch_path_selected(); }), path) << detail::backend_name(b);
+  }
 }
 
 }  // namespace

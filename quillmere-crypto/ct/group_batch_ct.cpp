@@ -44,7 +44,7 @@ QM_CT_CASE(mul_compress_batch) {
 
 // Valgrind models AVX2 but no AVX-512: memcheck checks the AVX2 lanes, and the
 // virtual CPU it shows lacks the IFMA path, which the case then says rather than
-// pass unseen. (Both lane paths share their curve code, group_batch_lanes.inc.)
+// pass unseen. (Both lane paths share their curve code, backend/batch_lanes.inc.)
 QM_CT_CASE(mul_compress_batch_ifma_lanes) {
   if (!detail::batch_path_supported(detail::BatchPath::ifma)) {
     std::printf("  (this CPU has no AVX-512 IFMA: lanes not checked)\n");

@@ -5,9 +5,9 @@
 //
 // As with the IFMA lanes, AVX2 is enabled by the target attribute on each function
 // here, never by flags on the file.
-#include "quillmere-crypto/group_batch_lanes.hpp"
+#include "quillmere-crypto/backend/batch_lanes.hpp"
 
-#if defined(__x86_64__)
+#if QM_HAVE_X86_BACKENDS
 
 #include <immintrin.h>
 
@@ -20,6 +20,9 @@ namespace quillmere::crypto::detail {
 namespace {
 
 using V = __m256i;
+
+// Candidates per vector: one per 64-bit lane.
+constexpr std::size_t kLanes = 4;
 
 constexpr std::uint64_t kLow26 = (std::uint64_t{1} << 26) - 1;
 constexpr std::uint64_t kLow25 = (std::uint64_t{1} << 25) - 1;
@@ -205,9 +208,9 @@ QM_AVX2 F4 select_secret(const F4& a, const F4& b, std::uint64_t m) {
   return r;
 }
 
-QM_AVX2 F4 load(const Fe fe[kAvx2Lanes]) {
-  alignas(32) std::uint64_t limbs[10][kAvx2Lanes];
-  for (std::size_t lane = 0; lane < kAvx2Lanes; ++lane) {
+QM_AVX2 F4 load(const Fe fe[kLanes]) {
+  alignas(32) std::uint64_t limbs[10][kLanes];
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
     for (int k = 0; k < 5; ++k) {
       limbs[2 * k][lane] = fe[lane].v[k] & kLow26;
       limbs[2 * k + 1][lane] = fe[lane].v[k] >> 26;
@@ -218,49 +221,26 @@ QM_AVX2 F4 load(const Fe fe[kAvx2Lanes]) {
   return r;
 }
 
-QM_AVX2 void store(const F4& a, Fe fe[kAvx2Lanes]) {
-  alignas(32) std::uint64_t limbs[10][kAvx2Lanes];
+QM_AVX2 void store(const F4& a, Fe fe[kLanes]) {
+  alignas(32) std::uint64_t limbs[10][kLanes];
   for (int k = 0; k < 10; ++k) _mm256_store_si256(reinterpret_cast<V*>(limbs[k]), a.l[k]);
-  for (std::size_t lane = 0; lane < kAvx2Lanes; ++lane)
+  for (std::size_t lane = 0; lane < kLanes; ++lane)
     for (int k = 0; k < 5; ++k) fe[lane].v[k] = limbs[2 * k][lane] + (limbs[2 * k + 1][lane] << 26);
 }
 
 using F = F4;
-constexpr std::size_t kLanes = kAvx2Lanes;
 #define QM_LANES QM_AVX2
 #define QM_LANES_OUTLINE QM_AVX2_OUTLINE
-#include "quillmere-crypto/group_batch_lanes.inc"
+#include "quillmere-crypto/backend/batch_lanes.inc"
 #undef QM_LANES
 #undef QM_LANES_OUTLINE
 
 }  // namespace
 
-bool avx2_lanes_supported() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-void mul_lanes_avx2(const DigitMask masks[64], const Bytes32* encodings, std::size_t n, EdwardsPoint* out,
-                    bool* valid) {
-  mul_lanes(masks, encodings, n, out, valid);
+namespace avx2 {
+const BatchLanes batch_lanes{kLanes, mul_lanes};
 }
 
 }  // namespace quillmere::crypto::detail
 
-#else  // not x86-64: no lanes; the serial code runs.
-
-#include <cstdlib>
-
-namespace quillmere::crypto::detail {
-
-bool avx2_lanes_supported() {
-  return false;
-}
-
-void mul_lanes_avx2(const DigitMask*, const Bytes32*, std::size_t, EdwardsPoint*, bool*) {
-  std::abort();
-}
-
-}  // namespace quillmere::crypto::detail
-
-#endif
+#endif  // QM_HAVE_X86_BACKENDS

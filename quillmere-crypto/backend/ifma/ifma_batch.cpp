@@ -7,9 +7,9 @@
 // Everything is compiled for AVX-512 only through the target attribute on each
 // function here, never by flags on the file: an inline function from a header
 // instantiated in this file must stay runnable on every CPU.
-#include "quillmere-crypto/group_batch_lanes.hpp"
+#include "quillmere-crypto/backend/batch_lanes.hpp"
 
-#if defined(__x86_64__)
+#if QM_HAVE_X86_BACKENDS
 
 #include <immintrin.h>
 
@@ -22,6 +22,9 @@ namespace quillmere::crypto::detail {
 namespace {
 
 using V = __m512i;
+
+// Candidates per vector: one per 64-bit lane.
+constexpr std::size_t kLanes = 8;
 
 // Invariant between operations: every limb below 2^52, what the multiplier reads.
 struct F8 {
@@ -187,59 +190,36 @@ QM_IFMA F8 select_secret(const F8& a, const F8& b, std::uint64_t m) {
   return r;
 }
 
-QM_IFMA F8 load(const Fe fe[kIfmaLanes]) {
-  alignas(64) std::uint64_t limbs[5][kIfmaLanes];
-  for (std::size_t lane = 0; lane < kIfmaLanes; ++lane)
+QM_IFMA F8 load(const Fe fe[kLanes]) {
+  alignas(64) std::uint64_t limbs[5][kLanes];
+  for (std::size_t lane = 0; lane < kLanes; ++lane)
     for (int k = 0; k < 5; ++k) limbs[k][lane] = fe[lane].v[k];
   F8 r;
   for (int k = 0; k < 5; ++k) r.l[k] = _mm512_load_si512(limbs[k]);
   return r;
 }
 
-QM_IFMA void store(const F8& a, Fe fe[kIfmaLanes]) {
-  alignas(64) std::uint64_t limbs[5][kIfmaLanes];
+QM_IFMA void store(const F8& a, Fe fe[kLanes]) {
+  alignas(64) std::uint64_t limbs[5][kLanes];
   for (int k = 0; k < 5; ++k) _mm512_store_si512(limbs[k], a.l[k]);
-  for (std::size_t lane = 0; lane < kIfmaLanes; ++lane)
+  for (std::size_t lane = 0; lane < kLanes; ++lane)
     for (int k = 0; k < 5; ++k) fe[lane].v[k] = limbs[k][lane];
 }
 
 using F = F8;
 using Mask = __mmask8;
-constexpr std::size_t kLanes = kIfmaLanes;
 #define QM_LANES QM_IFMA
 #define QM_LANES_OUTLINE QM_IFMA_OUTLINE
-#include "quillmere-crypto/group_batch_lanes.inc"
+#include "quillmere-crypto/backend/batch_lanes.inc"
 #undef QM_LANES
 #undef QM_LANES_OUTLINE
 
 }  // namespace
 
-bool ifma_lanes_supported() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
-}
-
-void mul_lanes_ifma(const DigitMask masks[64], const Bytes32* encodings, std::size_t n, EdwardsPoint* out,
-                    bool* valid) {
-  mul_lanes(masks, encodings, n, out, valid);
+namespace ifma {
+const BatchLanes batch_lanes{kLanes, mul_lanes};
 }
 
 }  // namespace quillmere::crypto::detail
 
-#else  // not x86-64: no lanes; the serial code runs.
-
-#include <cstdlib>
-
-namespace quillmere::crypto::detail {
-
-bool ifma_lanes_supported() {
-  return false;
-}
-
-void mul_lanes_ifma(const DigitMask*, const Bytes32*, std::size_t, EdwardsPoint*, bool*) {
-  std::abort();
-}
-
-}  // namespace quillmere::crypto::detail
-
-#endif
+#endif  // QM_HAVE_X86_BACKENDS
