@@ -107,6 +107,8 @@ class Driver {
   void settle(int turns = 6);
   bool sheetMoving() const;
   void click(const char* name);
+  // Two taps 60 ms apart on the title at the leading edge of `name`, as a hasty thumb does.
+  void doubleTap(const char* name);
   // `show`: the object name of an item to scroll into view first; else the screen's top.
   void snap(const QString& scene, const char* show = nullptr);
   void grab(const QString& scene);
@@ -189,6 +191,20 @@ void Driver::click(const char* name) {
   }
   const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
   QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  settle();
+}
+
+void Driver::doubleTap(const char* name) {
+  QQuickItem* target = item(name);
+  if (!target || !target->isVisible()) {
+    fault(QStringLiteral("double tap"), QStringLiteral("no visible %1").arg(QString::fromLatin1(name)));
+    return;
+  }
+  const QPoint at =
+      target->mapToScene(QPointF(target->property("leftPadding").toDouble() + 12, target->height() / 2)).toPoint();
+  QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at, 60);
   settle();
 }
 
@@ -423,6 +439,21 @@ void Driver::sendErrors() {
     }
     snap(QStringLiteral("send-refused-%1").arg(QLatin1String(r.slug)), "err");
   }
+
+  // The second tap of a double tap on Send lands on nothing: one send, no other sheet, and the
+  // refusal in view on the wallet tab.
+  const std::size_t sendsBefore = wallet_->sends();
+  wallet_->edit([&](auto& s) { s.sendError = refusals[6].error; });
+  home->setTo(other);
+  home->setAmt("2000");
+  home->setSheet(Sheet::send);
+  settle();
+  doubleTap("sendButton");
+  if (home->sheet() || wallet_->sends() != sendsBefore + 1) {
+    fault(QStringLiteral("double-tap"), QStringLiteral("a double tap on Send sent twice or opened another sheet"));
+  }
+  snap(QStringLiteral("send-double-tap"), "err");
+
   wallet_->edit([](auto& s) { s.sendError.reset(); });
   home->refresh();
   settle();
