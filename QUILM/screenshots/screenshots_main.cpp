@@ -202,8 +202,9 @@ void Driver::doubleTap(const char* name) {
   }
   const QPoint at =
       target->mapToScene(QPointF(target->property("leftPadding").toDouble() + 12, target->height() / 2)).toPoint();
+  // No turn of the event loop between the taps: on a busy machine one turn could outlast the
+  // sheet's slide, and the second tap would come after it.
   QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at);
-  QCoreApplication::processEvents();
   QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at, 60);
   settle();
 }

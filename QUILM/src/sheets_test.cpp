@@ -262,9 +262,10 @@ TEST_F(SheetsTest, ADoubleTapOnSendSendsOnceAndOpensNoOtherSheet) {
   ASSERT_TRUE(covers(send, at));
   ASSERT_TRUE(covers(shown.onScreen("receiveButton"), at));
 
+  // The second tap comes while the sheet still slides away (no turn of the event loop lets the
+  // slide end in between, however busy the machine).
   QTest::mouseClick(&shown.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
   EXPECT_EQ(home.sheet(), std::nullopt);
-  QCoreApplication::processEvents();
   QTest::mouseClick(&shown.window, Qt::LeftButton, Qt::NoModifier, at.toPoint(), 60);  // 60 ms later
 
   // Until the sheet rests: gone, or open again.
