@@ -90,7 +90,9 @@ Item {
         }
     }
 
-    // The one sheet: full height, dismissed by Escape or by its own Close button.
+    // The one sheet: full height, dismissed by Escape or by its own Close button. It slides up
+    // from the bottom edge over the dimmed screen and back down when it closes, as the phone's
+    // own sheets do.
     Popup {
         id: sheetPopup
         objectName: "sheet"
@@ -103,14 +105,44 @@ Item {
         background: Rectangle { color: PaletteColors.background }
 
         property string shown: ""
+        // Sliding in or out: no tap reaches the sheet or the screen below until it rests.
+        readonly property bool moving: visible && !opened
+
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(0, 0, 0, 0.45)
+            Behavior on opacity { NumberAnimation { duration: sheetPopup.slideDuration } }
+        }
+
+        readonly property int slideDuration: 300
+        enter: Transition {
+            NumberAnimation {
+                property: "y"
+                from: sheetPopup.parent ? sheetPopup.parent.height : 0
+                to: 0
+                duration: sheetPopup.slideDuration
+                easing.type: Easing.OutCubic
+            }
+        }
+        exit: Transition {
+            NumberAnimation {
+                property: "y"
+                from: 0
+                to: sheetPopup.parent ? sheetPopup.parent.height : 0
+                duration: sheetPopup.slideDuration
+                easing.type: Easing.InOutCubic
+            }
+        }
 
         function follow(id) {
             if (id === shown)
                 return
             shown = id
             if (id === "") {
-                close()
-                sheetContent.source = ""
+                // The content stays while the sheet slides away, and goes once it is closed.
+                if (visible)
+                    close()
+                else
+                    sheetContent.source = ""
                 return
             }
             // Each sheet is made afresh when it is presented: its own state starts over.
@@ -123,9 +155,14 @@ Item {
             open()
         }
 
-        onClosed: {
+        // Escape closes the sheet itself: the model hears of it as the sheet starts to go.
+        onAboutToHide: {
             if (shown !== "")
                 homeModel.sheet = ""
+        }
+        onClosed: {
+            if (shown === "")
+                sheetContent.source = ""
         }
 
         contentItem: Loader {
@@ -137,6 +174,20 @@ Item {
                 }
             }
         }
+    }
+
+    // Over the sheet and the screen while the sheet slides: a second tap of a double tap on a
+    // sheet's button that closes it ("Send") must not land on what the sheet uncovers.
+    MouseArea {
+        objectName: "sheetInputShield"
+        parent: Overlay.overlay
+        anchors.fill: parent
+        z: 1000
+        visible: sheetPopup.moving
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        preventStealing: true
+        onWheel: (wheel) => wheel.accepted = true
     }
 
     Component.onCompleted: homeModel.initialLoad()

@@ -76,6 +76,58 @@ TestCase {
         compare(String(colours["−0.25 QUILM"]), "#ffffff")
     }
 
+    FontMetrics { id: probe }
+
+    function named(item, name, found) {
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            named(item.children[i], name, found)
+        return found
+    }
+
+    // At the phone's narrowest (a card 280 wide) and at a common width: every amount on one line,
+    // at its list's one size and drawn at that size; the height before a memo always whole.
+    function test_long_amounts_keep_one_line_and_one_size() {
+        const million = [
+            { glyph: "↓", direction: "Received", detail: "#1200000 · salary", amount: "+1,234,567.12345678 QUILM", incoming: true },
+            { glyph: "↑", direction: "Sent", detail: "#1234567 · rent for the whole building", amount: "−1,234,567.12345678 QUILM", incoming: false },
+            { glyph: "↓", direction: "Received", detail: "#1200000 · salary", amount: "+1,234.12345678 QUILM", incoming: true },
+            { glyph: "↑", direction: "Sent", detail: "pending", amount: "−0.25 QUILM", incoming: false },
+        ]
+        const largest = [
+            { glyph: "↓", direction: "Received", detail: "#1234567 · everything at once", amount: "+184,467,440,737.09551615 QUILM", incoming: true },
+            { glyph: "↓", direction: "Mined", detail: "#1", amount: "+0.00000001 QUILM", incoming: true },
+        ]
+        for (const [width, rows] of [[280, million], [350, million], [280, largest]]) {
+            // Laid out first while hidden at no width, as a list on another tab is.
+            const list = createTemporaryObject(listComponent, window, { width: 0, visible: false, rows: rows })
+            verify(list)
+            wait(0)
+            list.width = width
+            wait(0)
+            list.visible = true
+            waitForRendering(list)
+            const amounts = named(list, "amount", [])
+            const details = named(list, "detail", [])
+            compare(amounts.length, rows.length)
+            for (const a of amounts) {
+                const where = width + ": " + a.text
+                compare(a.lineCount, 1, where)
+                compare(a.font.pixelSize, amounts[0].font.pixelSize, where)
+                verify(a.font.pixelSize >= Theme.smallestAmount, where)
+                probe.font = a.font
+                verify(Math.abs(a.contentWidth - probe.advanceWidth(a.text)) < 1, where + " is drawn smaller than its size")
+                verify(a.contentWidth <= a.width + 0.5, where + " is cut: " + a.contentWidth + " in " + a.width)
+            }
+            for (const d of details) {
+                probe.font = d.font
+                const head = d.text.split(" · ")[0] + (d.text.indexOf(" · ") >= 0 ? " · …" : "")
+                verify(d.width + 0.5 >= probe.advanceWidth(head), width + ": " + d.text + " cuts the height")
+            }
+        }
+    }
+
     function test_hide_switch() {
         const home = createHome()
         mouseClick(shown(home, "hideSwitch"))
@@ -111,6 +163,10 @@ TestCase {
         mouseClick(shown(home, "seedRow"))
         compare(home.model.sheet, "seed")
         home.model.sheet = ""
+        // No tap reaches the screen until the sheet has slid away.
+        mouseClick(shown(home, "viewKeyRow"))
+        compare(home.model.sheet, "")
+        tryCompare(shown(home, "sheet"), "visible", false)
         mouseClick(shown(home, "viewKeyRow"))
         compare(home.model.sheet, "view")
         home.model.sheet = ""

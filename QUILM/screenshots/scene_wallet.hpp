@@ -4,6 +4,7 @@
 // while the screen's background tasks read it. A sync can be held open to show "syncing…".
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -56,7 +57,17 @@ class SceneWallet : public MobileWalletProtocol {
   }
   std::string recoveryPhrase() const override { return read().phrase; }
   void resetScan() const override {}
+  // How many sends were asked for.
+  std::size_t sends() const {
+    std::lock_guard lock(mu_);
+    return sends_;
+  }
+
   std::string send(std::string_view, std::string_view, std::string_view, std::string_view) const override {
+    {
+      std::lock_guard lock(mu_);
+      ++sends_;
+    }
     const Script s = read();
     if (s.sendError) throw MobileError::Failed(*s.sendError);
     return "9f1c";
@@ -79,6 +90,7 @@ class SceneWallet : public MobileWalletProtocol {
   mutable std::condition_variable released_;
   Script script_;
   bool held_ = false;
+  mutable std::size_t sends_ = 0;
 };
 
 }  // namespace quillmere::app::screens

@@ -1,8 +1,10 @@
 #include "QUILM/screenshots/screen_check.hpp"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,6 +63,46 @@ QString rectText(const QRectF& r) {
       .arg(r.height(), 0, 'f', 1);
 }
 
+// The numbers of a text: digits, with the grouping commas and the point between them.
+QList<std::pair<qsizetype, qsizetype>> numberSpans(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("[0-9](?:[0-9,.]*[0-9])?"));
+  QList<std::pair<qsizetype, qsizetype>> spans;
+  for (auto it = number.globalMatch(text); it.hasNext();) {
+    const auto match = it.next();
+    spans.append({match.capturedStart(), match.capturedEnd()});
+  }
+  return spans;
+}
+
+// The text as a one-line elided text shows it: what its box leaves of it, with the ellipsis.
+QString shownText(const QQuickItem* item, const QString& text) {
+  const QFont font = item->property("font").value<QFont>();
+  const double room =
+      item->width() - item->property("leftPadding").toDouble() - item->property("rightPadding").toDouble();
+  const auto mode = static_cast<Qt::TextElideMode>(item->property("elide").toInt());
+  return QFontMetricsF(font).elidedText(text, mode, room);
+}
+
+// Whether the elision that turned `text` into `shown` cut through a number: "#120000…" for the
+// height 1200000 reads as another number, where "#1200000 · sal…" only shortens the words.
+bool cutInsideANumber(const QString& text, const QString& shown) {
+  if (shown == text) return false;
+  // The part left out lies between what both keep at the start and at the end.
+  qsizetype head = 0;
+  while (head < shown.size() && head < text.size() && shown[head] == text[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < shown.size() - head && tail < text.size() - head &&
+         shown[shown.size() - 1 - tail] == text[text.size() - 1 - tail]) {
+    ++tail;
+  }
+  const qsizetype cutFrom = head;
+  const qsizetype cutTo = text.size() - tail;
+  for (const auto& [start, end] : numberSpans(text)) {
+    if ((cutFrom > start && cutFrom < end) || (cutTo > start && cutTo < end)) return true;
+  }
+  return false;
+}
+
 void collect(QQuickItem* item, QList<QQuickItem*>& out) {
   if (!item->isVisible() || item->opacity() <= 0) return;
   out.append(item);
@@ -104,8 +146,8 @@ double differingShare(const QImage& a, const QImage& b, const QRect& rect) {
   return static_cast<double>(differing) / static_cast<double>(area.width() * area.height());
 }
 
-ScreenCheck::ScreenCheck(QQuickWindow& window, QList<int> textSizes)
-    : window_(window), textSizes_(std::move(textSizes)) {}
+ScreenCheck::ScreenCheck(QQuickWindow& window, QList<int> textSizes, int smallestAmount)
+    : window_(window), textSizes_(std::move(textSizes)), smallestAmount_(smallestAmount) {}
 
 QList<QQuickItem*> ScreenCheck::drawnItems() const {
   QList<QQuickItem*> all;
@@ -136,7 +178,12 @@ QStringList ScreenCheck::layoutFaults() const {
     }
     if (isText(item)) {
       const QFont font = item->property("font").value<QFont>();
-      if (!textSizes_.contains(font.pixelSize())) {
+      // Only an amount too long for the smallest style goes below it, never below the
+      // smallest amount size.
+      const int smallestStyle = *std::min_element(textSizes_.begin(), textSizes_.end());
+      const bool smallAmount = font.pixelSize() < smallestStyle && font.pixelSize() >= smallestAmount_ &&
+                               item->objectName() == QLatin1String("amount");
+      if (!textSizes_.contains(font.pixelSize()) && !smallAmount) {
         faults << QStringLiteral("%1 uses a text size outside the table (%2 px, %3 pt)")
                       .arg(describe(item))
                       .arg(font.pixelSize())
@@ -148,7 +195,15 @@ QStringList ScreenCheck::layoutFaults() const {
     const bool measured = inherits(item, "QQuickText") || inherits(item, "QQuickTextEdit");
     const QVariant elide = item->property("elide");  // a TextEdit has none: it never elides
     const bool elided = elide.isValid() && elide.toInt() != Qt::ElideNone;
-    if (measured && !elided && !item->property("text").toString().isEmpty()) {
+    const QString text = item->property("text").toString();
+    // A number is never cut: an elided text may lose words, not digits.
+    if (elided && item->property("truncated").toBool() && item->property("lineCount").toInt() <= 1) {
+      const QString shown = shownText(item, text);
+      if (cutInsideANumber(text, shown)) {
+        faults << QStringLiteral("%1 is cut inside a number: it shows [%2]").arg(describe(item), shown);
+      }
+    }
+    if (measured && !elided && !text.isEmpty()) {
       const double contentWidth = item->property("contentWidth").toDouble();
       if (contentWidth > item->width() + slack) {
         faults << QStringLiteral("%1 is %2 wide in a box of %3")

@@ -7,6 +7,7 @@
 // largest balance and each refusal of a send can be shown without a node.
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
@@ -71,6 +72,18 @@ std::vector<HistoryView> everydayHistory() {
   };
 }
 
+// Amounts up to a million with every decimal, and heights of seven digits: at 320 points each
+// amount still takes one line, and the memos give way to them.
+std::vector<HistoryView> longAmountsHistory() {
+  return {
+      entry("Received", "1234567.12345678", "salary", 1200000),
+      entry("Sent", "1234567.12345678", "rent for the whole building", 1234567),
+      entry("Received", "1234.12345678", "salary", 1200000),
+      entry("Mined", "12.50000000", "", 1233000),
+      entry("Sent", "0.25000000", "coffee", std::nullopt),
+  };
+}
+
 BalanceView everydayBalance() {
   return {"1247.62345678", "12.50000000", "0.25100000", "1260.12345678", 1234567, 1234567};
 }
@@ -92,7 +105,10 @@ class Driver {
   }
   QQuickItem* item(const char* name) const;
   void settle(int turns = 6);
+  bool sheetMoving() const;
   void click(const char* name);
+  // Two taps 60 ms apart on the title at the leading edge of `name`, as a hasty thumb does.
+  void doubleTap(const char* name);
   // `show`: the object name of an item to scroll into view first; else the screen's top.
   void snap(const QString& scene, const char* show = nullptr);
   void grab(const QString& scene);
@@ -154,6 +170,17 @@ void Driver::settle(int turns) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QTest::qWait(10);
   }
+  // A sheet is drawn where it rests, not on its way in or out.
+  const QDeadlineTimer limit(10'000);
+  while (sheetMoving() && !limit.hasExpired()) QTest::qWait(10);
+}
+
+bool Driver::sheetMoving() const {
+  if (!window_) return false;
+  for (const QObject* sheet : window_->findChildren<QObject*>(QStringLiteral("sheet"))) {
+    if (sheet->property("moving").toBool()) return true;
+  }
+  return false;
 }
 
 void Driver::click(const char* name) {
@@ -164,6 +191,21 @@ void Driver::click(const char* name) {
   }
   const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
   QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  settle();
+}
+
+void Driver::doubleTap(const char* name) {
+  QQuickItem* target = item(name);
+  if (!target || !target->isVisible()) {
+    fault(QStringLiteral("double tap"), QStringLiteral("no visible %1").arg(QString::fromLatin1(name)));
+    return;
+  }
+  const QPoint at =
+      target->mapToScene(QPointF(target->property("leftPadding").toDouble() + 12, target->height() / 2)).toPoint();
+  // No turn of the event loop between the taps: on a busy machine one turn could outlast the
+  // sheet's slide, and the second tap would come after it.
+  QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at, 60);
   settle();
 }
 
@@ -319,6 +361,17 @@ void Driver::home() {
 
   home->setTab(Tab::activity);
   snap(QStringLiteral("activity"));
+
+  wallet_->edit([](auto& s) { s.history = longAmountsHistory(); });
+  home->refresh();
+  settle();
+  snap(QStringLiteral("activity-long-amounts"));
+  home->setTab(Tab::wallet);
+  snap(QStringLiteral("home-long-amounts"), "recentList");
+  wallet_->edit([](auto& s) { s.history = everydayHistory(); });
+  home->refresh();
+  settle();
+
   home->setTab(Tab::settings);
   snap(QStringLiteral("settings"));
   home->setTab(Tab::wallet);
@@ -387,6 +440,21 @@ void Driver::sendErrors() {
     }
     snap(QStringLiteral("send-refused-%1").arg(QLatin1String(r.slug)), "err");
   }
+
+  // The second tap of a double tap on Send lands on nothing: one send, no other sheet, and the
+  // refusal in view on the wallet tab.
+  const std::size_t sendsBefore = wallet_->sends();
+  wallet_->edit([&](auto& s) { s.sendError = refusals[6].error; });
+  home->setTo(other);
+  home->setAmt("2000");
+  home->setSheet(Sheet::send);
+  settle();
+  doubleTap("sendButton");
+  if (home->sheet() || wallet_->sends() != sendsBefore + 1) {
+    fault(QStringLiteral("double-tap"), QStringLiteral("a double tap on Send sent twice or opened another sheet"));
+  }
+  snap(QStringLiteral("send-double-tap"), "err");
+
   wallet_->edit([](auto& s) { s.sendError.reset(); });
   home->refresh();
   settle();
@@ -428,7 +496,8 @@ bool Driver::run() {
   QQmlExpression sizes(qmlContext(window_), window_, QStringLiteral("Theme.textSizes"));
   QList<int> textSizes;
   for (const QVariant& v : sizes.evaluate().toList()) textSizes << v.toInt();
-  check_ = std::make_unique<ScreenCheck>(*window_, textSizes);
+  QQmlExpression smallest(qmlContext(window_), window_, QStringLiteral("Theme.smallestAmount"));
+  check_ = std::make_unique<ScreenCheck>(*window_, textSizes, smallest.evaluate().toInt());
   settle();
 
   onboarding();
@@ -463,6 +532,9 @@ Item {
     Label { x: 200; y: 10; text: "odd"; font.pixelSize: 14 }
     Label { x: 250; y: 160; text: "past the edge"; font.pixelSize: Theme.body }
     Label { x: 10; y: 170; width: 40; text: "cut digits 123456"; font.pixelSize: Theme.body; clip: true }
+    Label { x: 150; y: 10; width: 60; text: "#1200000 · salary"; font.pixelSize: Theme.body; elide: Text.ElideRight }
+    Label { x: 150; y: 40; width: 120; text: "#1200000 · salary"; font.pixelSize: Theme.body; elide: Text.ElideRight }
+    Label { objectName: "amount"; x: 150; y: 70; text: "+1 QUILM"; font.pixelSize: 5 }
 })";
   QQuickWindow window;
   window.resize(320, 200);
@@ -475,16 +547,23 @@ Item {
   window.show();
   QCoreApplication::processEvents();
 
-  const QList<int> sizes{11, 12, 13, 15, 17, 20, 22, 34};
-  ScreenCheck check(window, sizes);
+  const QList<int> sizes{10, 11, 12, 13, 15, 17, 20, 22, 34};
+  ScreenCheck check(window, sizes, 7);
   const QString found = (check.layoutFaults() + check.disabledFaults(nullptr)).join(QLatin1Char('\n'));
   const char* const expected[] = {
       "reaches outside its card", "\"lookalike\"", "\"small\" [Go] has a touch target",
       "[odd] uses a text size outside the table", "[past the edge]", "[cut digits 123456] is",
+      "[#1200000 · salary] is cut inside a number",
+      "\"amount\" [+1 QUILM] uses a text size outside the table",
   };
   QStringList missed;
   for (const char* e : expected) {
-    if (!found.contains(QLatin1String(e))) missed << QStringLiteral("the check misses a planted fault: %1").arg(QLatin1String(e));
+    if (!found.contains(QString::fromUtf8(e)))
+      missed << QStringLiteral("the check misses a planted fault: %1").arg(QString::fromUtf8(e));
+  }
+  // A memo cut after the whole height is how the rule wants it.
+  if (found.count(QStringLiteral("is cut inside a number")) != 1) {
+    missed << QStringLiteral("the check faults a number shown whole: %1").arg(found);
   }
   return missed;
 }

@@ -46,7 +46,8 @@ bool SendSheet::canSend() const {
 }
 
 void SendSheet::performSend() {
-  if (!home_) return;
+  if (!home_ || sent_) return;
+  sent_ = true;
   HomeView& home = *home_;
   home.setStatus("sending…");
   std::string to = trimWhitespaces(home.to());

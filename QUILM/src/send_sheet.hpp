@@ -37,6 +37,7 @@ class SendSheet : public QObject {
   bool canSend() const;
 
   // The Send button: "sending…", the sheet closes, and the payment starts in the background.
+  // A sheet sends once: a second tap while it slides away is not a second payment.
   Q_INVOKABLE void performSend();
   // The Close button.
   Q_INVOKABLE void close();
@@ -47,6 +48,7 @@ class SendSheet : public QObject {
 
  private:
   QPointer<HomeView> home_;
+  bool sent_ = false;
 };
 
 // The background part of a send, for the home screen `home`: reads the node setting now, sends,

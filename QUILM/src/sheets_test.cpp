@@ -2,9 +2,15 @@
 // the real library with the node stand-in.
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
+#include <QTest>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -140,6 +146,7 @@ TEST_F(SheetsTest, SendClosesTheSheetAndReportsTheTransactionThenRefreshes) {
   sheet.performSend();
   EXPECT_EQ(home.status(), "sending…");
   EXPECT_EQ(home.sheet(), std::nullopt);
+  sheet.performSend();  // the same sheet, tapped again as it goes: no second payment
 
   ASSERT_TRUE(waitUntil([&] { return home.status() == "sync failed"; }));
   const auto sends = wallet->sends();
@@ -188,6 +195,88 @@ TEST_F(SheetsTest, CloseOnlyClosesTheSheet) {
   EXPECT_EQ(home.to(), "qm1x");
   settle();
   EXPECT_TRUE(wallet->sends().empty());
+}
+
+// The home screen as the app shows it, in a phone-sized window, over `wallet`.
+struct ShownHome {
+  QQmlEngine engine;
+  QQuickWindow window;
+  std::unique_ptr<QObject> root;
+  HomeView* home = nullptr;
+
+  explicit ShownHome(const std::shared_ptr<MobileWalletProtocol>& wallet) {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    window.resize(390, 844);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/QUILM/HomeView.qml")));
+    root.reset(component.beginCreate(engine.rootContext()));
+    if (auto* item = qobject_cast<QQuickItem*>(root.get())) {
+      item->setParentItem(window.contentItem());
+      item->setSize(window.size());
+    }
+    component.completeCreate();
+    if (root) home = qobject_cast<HomeView*>(root->property("model").value<QObject*>());
+    if (home) home->setWallet(wallet);
+    window.show();
+  }
+  ~ShownHome() {
+    root.reset();
+    settle();
+  }
+
+  QObject* sheet() const { return root->findChild<QObject*>(QStringLiteral("sheet")); }
+  // The item named `name` on the open sheet, and on the screen below it.
+  QQuickItem* onSheet(const char* name) const {
+    auto* content = sheet()->property("contentItem").value<QQuickItem*>();
+    return content ? content->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+  }
+  QQuickItem* onScreen(const char* name) const {
+    for (QQuickItem* item : root->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
+      bool overlaid = false;
+      for (const QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        overlaid = overlaid || p->inherits("QQuickOverlay");
+      if (!overlaid) return item;
+    }
+    return nullptr;
+  }
+};
+
+bool covers(const QQuickItem* item, QPointF scenePoint) {
+  return item && item->isVisible() && item->contains(item->mapFromScene(scenePoint));
+}
+
+TEST_F(SheetsTest, ADoubleTapOnSendSendsOnceAndOpensNoOtherSheet) {
+  ShownHome shown(wallet);
+  ASSERT_NE(shown.home, nullptr);
+  HomeView& home = *shown.home;
+  home.setTo("qm1dest");
+  home.setAmt("1");
+  home.setSheet(Sheet::send);
+  ASSERT_TRUE(waitUntil([&] { return shown.sheet()->property("opened").toBool(); }));
+
+  // On the word "Send", at the button's leading edge: the sheet's Send button lies over the
+  // wallet tab's Receive button there.
+  QQuickItem* send = shown.onSheet("sendButton");
+  ASSERT_NE(send, nullptr);
+  const QPointF at =
+      send->mapToScene(QPointF(send->property("leftPadding").toDouble() + 12, send->height() / 2));
+  ASSERT_TRUE(covers(send, at));
+  ASSERT_TRUE(covers(shown.onScreen("receiveButton"), at));
+
+  // The second tap comes while the sheet still slides away (no turn of the event loop lets the
+  // slide end in between, however busy the machine).
+  QTest::mouseClick(&shown.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  EXPECT_EQ(home.sheet(), std::nullopt);
+  QTest::mouseClick(&shown.window, Qt::LeftButton, Qt::NoModifier, at.toPoint(), 60);  // 60 ms later
+
+  // Until the sheet rests: gone, or open again.
+  ASSERT_TRUE(waitUntil([&] {
+    const QObject* sheet = shown.sheet();
+    return !sheet->property("visible").toBool() || sheet->property("opened").toBool();
+  }));
+  settle();
+  EXPECT_EQ(wallet->sends().size(), 1u);
+  EXPECT_EQ(home.sheet(), std::nullopt);
+  EXPECT_FALSE(shown.sheet()->property("visible").toBool());
 }
 
 // --- secret sheets ---
@@ -290,9 +379,9 @@ TEST_F(SheetsTest, SendsThroughTheLibraryAndTheNode) {
   a->sync(node);
 
   HomeView home(a, [] {});
-  SendSheet sheet;
-  sheet.setHome(&home);
   const auto sendAndWait = [&](const std::string& to, const std::string& amt) {
+    SendSheet sheet;  // a sheet of its own for each send, as each opening makes one
+    sheet.setHome(&home);
     home.setErr(std::nullopt);
     home.setTo(to);
     home.setAmt(amt);
