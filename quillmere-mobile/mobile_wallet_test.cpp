@@ -22,27 +22,13 @@
 namespace qm = quillmere::mobile;
 namespace qc = quillmere::crypto;
 using qm::testing::result_reply;
+using qm::testing::scan_entry;
 using qm::testing::ScriptedNode;
 using qm::testing::UNREACHABLE_NODE;
 
 namespace {
 
 constexpr std::uint64_t COIN = 100'000'000;
-
-// An output for the address, as the node's scan feed lists it.
-std::string scan_entry(const std::string& address, std::uint64_t value, std::uint64_t height, bool coinbase,
-                       const std::string& memo = "") {
-  auto to = qc::Address::decode(address);
-  auto created = qc::stealth::create_output_with_features(
-      *to, value, quillmere::types::as_bytes(memo), quillmere::types::as_bytes(qc::labels::CHAIN_DEVNET),
-      coinbase ? qc::Features::Coinbase : qc::Features::Plain);
-  const qc::Output& o = created->output;
-  using quillmere::types::to_hex;
-  return R"({"coinbase":)" + std::string(coinbase ? "true" : "false") + R"(,"commit":")" + to_hex(o.commit) +
-         R"(","ephemeral_pk":")" + to_hex(o.ephemeral_pk) + R"(","height":)" + std::to_string(height) +
-         R"(,"output_pk":")" + to_hex(o.output_pk) + R"(","payload":")" + to_hex(o.payload) +
-         R"(","timestamp":1700000000,"view_tag":)" + std::to_string(o.view_tag) + "}";
-}
 
 std::string page(std::uint64_t scanned_to, std::uint64_t blocks, const std::string& outputs = "") {
   return result_reply(R"({"blocks":)" + std::to_string(blocks) + R"(,"outputs":[)" + outputs +
