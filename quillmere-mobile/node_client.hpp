@@ -45,7 +45,7 @@ std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element);
 // The transaction as "submit_tx" carries it under "tx".
 json::Value transaction_json(const ledger::Transaction& tx);
 
-// One "scan_feed" page as the sync loop uses it.
+// One "scan_feed" page with every entry it holds.
 struct ScanPage {
   std::uint64_t scanned_to = 0;  // the "from" that was asked when the node gives none
   bool last = true;              // "blocks" missing, not an unsigned integer, or 0
@@ -74,8 +74,9 @@ std::string read_submit_txid(const json::Value& result);
 NodeResult<std::uint64_t> read_status_reply(json::Source& body);
 NodeResult<ScanPage> read_scan_feed_reply(json::Source& body, std::uint64_t from);
 NodeResult<std::string> read_submit_reply(json::Source& body);
-// A page's entries and spent texts go to `scan` as they are read; the page it gives is
-// returned only when the whole reply has been read and the result rules chose it.
+// A page's entries and spent texts go to `scan` as they are read, so the reply costs one batch
+// of entries however long it is; what the scan gives is returned only when the whole reply has
+// been read and the result rules chose the page (the same page the tree of the reply gives).
 NodeResult<ScannedFeedPage> read_scan_feed_reply(json::Source& body, std::uint64_t from,
                                                  wallet::PageScan& scan);
 
