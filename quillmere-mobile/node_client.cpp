@@ -107,15 +107,14 @@ json::Sink& fresh(Slot& slot) {
   return slot;
 }
 
-// A text member of a scan entry: copied into the entry's own field, whose buffer is kept from
-// entry to entry, so that neither it nor the reader's buffer is allocated again for every text
-// of a page.
+// A text member of a scan entry: traded with the entry's own field, so that neither it nor the
+// reader's buffer is allocated again, nor the text copied, for every text of a page.
 struct EntryTextSlot final : json::Sink {
   explicit EntryTextSlot(std::string& into) : value(into) {}
   std::string& value;
   bool present = false;
   void text(std::string& s) override {
-    value.assign(s);
+    value.swap(s);
     present = true;
   }
 };
