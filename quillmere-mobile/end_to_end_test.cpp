@@ -206,6 +206,8 @@ TEST_F(EndToEndTest, ASendWhoseBlockASyncIngestedFirstIsConfirmed) {
 // longer than any other reply may be: each page is scanned as it arrives, and every output of
 // the wallet's among the others is found.
 TEST_F(EndToEndTest, ADenseStretchOfTheChainIsSyncedThrough) {
+  // A sanitized build scans the first page too slowly for the call's time limit.
+  if (qm::testing::kSanitized) GTEST_SKIP() << "150,000 outputs to scan: too slow with a sanitizer";
   node_ = quillmere::devnode::DevnodeProcess::start(QM_DEVNODE_PATH, {"--network", "devnet"});
   ASSERT_TRUE(node_);
   const std::string url = node_->url();

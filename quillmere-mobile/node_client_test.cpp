@@ -735,23 +735,11 @@ TEST(NodeReplies, LargeRepliesArriveWhole) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Each reply is read by the client in a child process whose whole peak resident set, program
 // included, must stay within three times the reply's size and 32 MB; a genuine page, which is
 // scanned as it arrives, within 48 MB, less than the page itself.
 TEST(NodeReplies, HostileRepliesCostLittleMoreThanTheirSize) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping outweighs what is measured";
+  if (testing::kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping outweighs what is measured";
   const std::uint64_t size = 16u << 20;
   const auto smallest = testing::smallest_entries(size);
   const std::size_t node_like_count = 28'000;
