@@ -6,8 +6,10 @@
 #include "quillmere-mobile/node_client.hpp"
 #include "quillmere-mobile/test_hostile_node.hpp"
 #include "quillmere-mobile/test_json_source.hpp"
+#include "quillmere-wallet/wallet.hpp"
 
 namespace qm = quillmere::mobile;
+namespace qw = quillmere::wallet;
 
 namespace {
 
@@ -65,28 +67,35 @@ BENCHMARK(node_json_read_scan_reply)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of the whole client process while it reads one reply from a local node
 // (VmHWM of a child that makes the call), against the reply's size. The goal: at most
-// 3 × size + 32 MB. Cases: a 64 MiB `[0,0,0,…]`, a page of 100 000 entries as nodes send
-// them, and 64 MiB pages of the smallest entries and of empty spent texts.
+// 3 × size + 32 MB, and for a genuine page, scanned as it arrives, 48 MB. Cases: a 64 MiB
+// `[0,0,0,…]`, a page of 100 000 entries as nodes send them, 64 MiB pages of the smallest
+// entries and of empty spent texts, and a page of 256 blocks of 500 outputs as the node
+// stand-in sends it (about 71 MB).
 static void node_reply_peak_rss(benchmark::State& state) {
   namespace t = qm::testing;
   struct Case {
     const char* label;
     t::GeneratedBody body;
-    bool of_entries = true;  // else no element of the body is kept as an entry
+    bool of_entries = true;   // else no element of the body is kept as an entry
+    std::uint64_t bound = 0;  // 0: reply_memory_bound
   };
   const Case cases[] = {
       {"[0,0,0,...] 64 MiB", t::zeros_array(qm::http::MAX_BODY_BYTES), false},
       {"page of 100000 entries", t::scan_page_reply(100'000, t::node_like_entry)},
       {"smallest entries 64 MiB", t::smallest_entries(qm::http::MAX_BODY_BYTES)},
       {"empty spent texts 64 MiB", t::empty_spent_texts(qm::http::MAX_BODY_BYTES), false},
+      {"genuine page of 127500 entries", t::scan_page_reply(127'500, t::genuine_entry), true, 48'000'000},
   };
   const Case& c = cases[state.range(0)];
   t::StreamingNode node(c.body);
+  qw::Wallet wallet;
+  wallet.keys = quillmere::crypto::WalletKeys::from_seed(quillmere::types::Bytes32{7});
   t::ChildPeak peak;
   for (auto _ : state) {
     peak = t::peak_rss_of([&] {
-      auto page = qm::rpc_scan_feed(node.url(), 0);
-      return page.ok() && page->entries.size() == (c.of_entries ? c.body.elements : 0);
+      qw::PageScan scan(wallet);
+      auto page = qm::rpc_scan_feed(node.url(), 0, scan);
+      return page.ok() && page->scanned.entries == (c.of_entries ? c.body.elements : 0);
     });
   }
   if (!peak.ran || !peak.ok) {
@@ -95,11 +104,13 @@ static void node_reply_peak_rss(benchmark::State& state) {
   }
   constexpr double MB = 1e6;
   const auto size = static_cast<double>(node.body_size());
+  const std::uint64_t bound = c.bound != 0 ? c.bound : t::reply_memory_bound(node.body_size());
   state.SetLabel(c.label);
   state.counters["reply_MB"] = size / MB;
   state.counters["peak_rss_MB"] = static_cast<double>(peak.peak_rss) / MB;
   state.counters["start_rss_MB"] = static_cast<double>(peak.start_rss) / MB;
-  state.counters["bound_MB"] = static_cast<double>(t::reply_memory_bound(node.body_size())) / MB;
+  state.counters["bound_MB"] = static_cast<double>(bound) / MB;
   state.counters["peak_per_reply_byte"] = static_cast<double>(peak.peak_rss) / size;
+  if (peak.peak_rss > bound) state.SkipWithError("peak resident memory above the bound");
 }
-BENCHMARK(node_reply_peak_rss)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(node_reply_peak_rss)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a node's reply body: the reader must fail cleanly or give a value that
 // survives writing and reading back, whatever pieces the body arrives in; values then go
 // through every reader of the node's results, and the readers that take a reply body as it
-// arrives must agree with reading its tree under the result rules.
+// arrives must agree with reading its tree under the result rules. A page scanned for a wallet
+// as it arrives must be the page its tree gives, scanned after.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "quillmere-mobile/json.hpp"
 #include "quillmere-mobile/node_client.hpp"
+#include "quillmere-wallet/wallet.hpp"
 
 namespace {
 
@@ -47,6 +49,46 @@ bool same_page(const ScanPage& a, const ScanPage& b) {
   return true;
 }
 
+// The wallet whose pages are scanned: held in memory only.
+const quillmere::wallet::Wallet& scanning_wallet() {
+  static const quillmere::wallet::Wallet w = [] {
+    quillmere::wallet::Wallet made;
+    made.network = quillmere::wallet::Network::Devnet;
+    made.keys = quillmere::crypto::WalletKeys::from_seed(quillmere::types::Bytes32{7});
+    return made;
+  }();
+  return w;
+}
+
+bool same_hit(const quillmere::wallet::PageHit& a, const quillmere::wallet::PageHit& b) {
+  return a.height == b.height && a.timestamp == b.timestamp && a.coinbase == b.coinbase &&
+         a.output.commit == b.output.commit && a.output.output_pk == b.output.output_pk &&
+         a.output.value == b.output.value && a.output.memo == b.output.memo &&
+         a.output.blind.to_bytes() == b.output.blind.to_bytes() &&
+         a.output.key_offset.to_bytes() == b.output.key_offset.to_bytes();
+}
+
+bool same_scanned(const ScannedFeedPage& a, const ScannedFeedPage& b) {
+  const auto &x = a.scanned, &y = b.scanned;
+  if (a.scanned_to != b.scanned_to || a.last != b.last || x.spent != y.spent || x.entries != y.entries ||
+      x.latest_height != y.latest_height || x.latest_timestamp != y.latest_timestamp ||
+      x.hits.size() != y.hits.size())
+    return false;
+  for (std::size_t i = 0; i < x.hits.size(); ++i) {
+    if (!same_hit(x.hits[i], y.hits[i])) return false;
+  }
+  return true;
+}
+
+// The page of a tree, then scanned as ingesting it would.
+ScannedFeedPage scanned_after(const json::Value& result) {
+  ScanPage page = read_scan_page(result, 7);
+  quillmere::wallet::PageScan scan(scanning_wallet());
+  for (const auto& e : page.entries) scan.add_entry(e);
+  for (const auto& t : page.spent) scan.add_spent(t);
+  return ScannedFeedPage{page.scanned_to, page.last, scan.finish()};
+}
+
 // The streamed reply against the tree: the same failure, or the same result.
 template <typename T, typename FromTree, typename Same>
 void agrees(const NodeResult<T>& streamed,
@@ -68,9 +110,12 @@ void agrees(const NodeResult<T>& streamed,
 // Every body, JSON or not.
 void streamed_replies(std::string_view text) {
   auto tree = json::parse(text);
-  TwoPieces a(text, text.size() / 3), b(text, text.size() / 3), c(text, text.size() / 3);
+  TwoPieces a(text, text.size() / 3), b(text, text.size() / 3), c(text, text.size() / 3),
+      d(text, text.size() / 3);
   agrees(
       read_scan_feed_reply(a, 7), tree, [](const json::Value& r) { return read_scan_page(r, 7); }, same_page);
+  quillmere::wallet::PageScan scan(scanning_wallet());
+  agrees(read_scan_feed_reply(d, 7, scan), tree, scanned_after, same_scanned);
   agrees(read_status_reply(b), tree, read_status_tip, std::equal_to<>());
   agrees(read_submit_reply(c), tree, read_submit_txid, std::equal_to<>());
 }

@@ -18,6 +18,9 @@ namespace json = quillmere::mobile::json;
 
 namespace {
 
+// For calls that make the node work a while.
+const qm::http::Options kPatient{std::chrono::minutes(2), std::chrono::seconds(20)};
+
 class EndToEndTest : public qm::testing::ServiceTest {
  protected:
   void mine(const std::string& address, std::uint64_t blocks, std::uint64_t amount) {
@@ -26,6 +29,14 @@ class EndToEndTest : public qm::testing::ServiceTest {
     params["blocks"] = blocks;
     params["amount"] = amount;
     auto r = qm::rpc_call(node_->url(), "dev_mine", json::Value(std::move(params)));
+    ASSERT_TRUE(r.ok()) << r.error().msg;
+  }
+  // Foreign outputs, `per_block` to a block.
+  void load_synthetic(std::uint64_t count, std::uint64_t per_block) {
+    json::Object params;
+    params["count"] = count;
+    params["per_block"] = per_block;
+    auto r = qm::rpc_call(node_->url(), "dev_load_synthetic", json::Value(std::move(params)), kPatient);
     ASSERT_TRUE(r.ok()) << r.error().msg;
   }
   std::shared_ptr<qm::MobileWallet> create(const std::string& name) {
@@ -159,8 +170,8 @@ TEST_F(EndToEndTest, ASendWhoseBlockASyncIngestedFirstIsConfirmed) {
     if (req.body.find("\"submit_tx\"") != std::string::npos) held.hold();
     res.set_content(reply->body, "application/json");
   });
-  auto sending =
-      std::async(std::launch::async, [&] { return alice->send(slow_node.url(), bob->address(), "2", "late"); });
+  auto sending = std::async(std::launch::async,
+                            [&] { return alice->send(slow_node.url(), bob->address(), "2", "late"); });
   const ReleaseOnExit release_on_exit{held};
   ASSERT_TRUE(held.wait_held());
   const std::uint64_t block = *qm::node_tip(url);  // the payment's
@@ -174,8 +185,8 @@ TEST_F(EndToEndTest, ASendWhoseBlockASyncIngestedFirstIsConfirmed) {
   const auto received = bob->history();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].height, block);
-  const qm::HistoryView confirmed{"Sent", "2.00000000", "0.00100000", "late", block, false,
-                                  received[0].timestamp, *txid};
+  const qm::HistoryView confirmed{"Sent", "2.00000000", "0.00100000",          "late",
+                                  block,  false,        received[0].timestamp, *txid};
   EXPECT_EQ(alice->history().at(0), confirmed);
   EXPECT_EQ(alice->balance(url).pendingOut, "0.00000000");
   EXPECT_EQ(alice->balance(url).available, "2.99900000");
@@ -187,6 +198,35 @@ TEST_F(EndToEndTest, ASendWhoseBlockASyncIngestedFirstIsConfirmed) {
   auto reopened = qm::MobileWallet::open(dir("alice"), "devnet");
   ASSERT_TRUE(reopened.ok()) << reopened.error().msg;
   EXPECT_EQ((*reopened)->history().at(0), confirmed);
+
+  EXPECT_EQ(node_->stop(), 0);
+}
+
+// A stretch of the chain so dense that its first page (250 blocks of 500 outputs, 70 MB) is
+// longer than any other reply may be: each page is scanned as it arrives, and every output of
+// the wallet's among the others is found.
+TEST_F(EndToEndTest, ADenseStretchOfTheChainIsSyncedThrough) {
+  // A sanitized build scans the first page too slowly for the call's time limit.
+  if (qm::testing::kSanitized) GTEST_SKIP() << "150,000 outputs to scan: too slow with a sanitizer";
+  node_ = quillmere::devnode::DevnodeProcess::start(QM_DEVNODE_PATH, {"--network", "devnet"});
+  ASSERT_TRUE(node_);
+  const std::string url = node_->url();
+  auto w = create("dense");
+  const std::uint64_t coin = 100'000'000;
+  for (std::uint64_t foreign : {50'000, 75'000, 25'000}) {
+    load_synthetic(foreign, 500);
+    mine(w->address(), 1, coin);
+  }
+  const std::uint64_t tip = *qm::node_tip(url);
+  ASSERT_EQ(tip, 303u);
+
+  auto found = w->sync(url);
+  ASSERT_TRUE(found.ok()) << found.error().msg;
+  EXPECT_EQ(*found, 3u);
+  EXPECT_EQ(w->info().scannedTo, tip);
+  std::vector<std::optional<std::uint64_t>> heights;
+  for (const auto& h : w->history()) heights.push_back(h.height);
+  EXPECT_EQ(heights, (std::vector<std::optional<std::uint64_t>>{303, 252, 101}));
 
   EXPECT_EQ(node_->stop(), 0);
 }

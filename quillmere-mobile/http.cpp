@@ -202,7 +202,8 @@ struct Reply::Transfer {
   std::string buffer;
   std::size_t handed = 0;  // bytes of buffer the reader holds a view of
   std::uint64_t received = 0;
-  bool too_large = false;  // announced or grown past MAX_BODY_BYTES: nothing more is taken
+  std::uint64_t max_body = MAX_BODY_BYTES;
+  bool too_large = false;  // announced or grown past max_body: nothing more is taken
   bool paused = false;     // the reader has not caught up; libcurl holds the next read back
   bool finished = false;
   CURLcode result = CURLE_OK;
@@ -229,7 +230,7 @@ struct Reply::Transfer {
   static std::size_t on_body(char* data, std::size_t size, std::size_t n, void* self) {
     auto* t = static_cast<Transfer*>(self);
     const std::size_t len = size * n;
-    if (t->too_large || len > MAX_BODY_BYTES - t->received) {
+    if (t->too_large || len > t->max_body - t->received) {
       // Held back for good: nothing more is read, and the connection closes with the reply.
       // (Refusing the bytes instead would surface as a failure of the unpausing call.)
       t->too_large = true;
@@ -306,16 +307,16 @@ struct Reply::Transfer {
     return true;
   }
 
-  static bool announces_too_much(std::string_view value) {
+  bool announces_too_much(std::string_view value) const {
     value = trim_ows(value);
     if (value.empty()) return false;
     std::uint64_t n = 0;
     for (char c : value) {
       if (c < '0' || c > '9') return false;
-      if (n > MAX_BODY_BYTES) return true;  // no overflow: stops long before
+      if (n > max_body) return true;  // no overflow: stops long before
       n = n * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    return n > MAX_BODY_BYTES;
+    return n > max_body;
   }
 
   // One round of network work. Waits for the socket (at most a second, less when a time limit
@@ -466,7 +467,7 @@ struct Reply::Transfer {
     }
     if (too_large) {
       return types::Err{
-          json::ReadError{false, "reply body larger than " + std::to_string(MAX_BODY_BYTES) + " bytes"}};
+          json::ReadError{false, "reply body larger than " + std::to_string(max_body) + " bytes"}};
     }
     if (result == CURLE_OK) return std::string_view();
     if (result == CURLE_OPERATION_TIMEDOUT) return types::Err{json::ReadError{true, kTimedOutReading}};
@@ -512,6 +513,7 @@ std::unique_ptr<Reply::Transfer> start(const Url& url, Method method, std::strin
                                        std::string body, Clock::time_point deadline, const Options& options) {
   auto t = std::make_unique<Reply::Transfer>();
   t->url = url.display();
+  t->max_body = options.max_body_bytes;
   t->easy = curl_easy_init();
   t->multi = curl_multi_init();
   if (t->easy == nullptr || t->multi == nullptr) fatal("libcurl could not start a request");

@@ -16,14 +16,16 @@ namespace quillmere::mobile::http {
 inline constexpr std::chrono::milliseconds DEFAULT_TIME_LIMIT{30'000};
 // The fifth redirect of one request fails.
 inline constexpr unsigned MAX_REDIRECTS = 5;
-// A reply body longer than this fails when it is read, before any more of it is taken in: far
-// above the largest page a node sends, and small enough that no reply can exhaust a phone.
+// The longest reply body read unless a request allows more: far above any reply but a scan
+// page, and small enough that no reply held whole can exhaust a phone.
 inline constexpr std::uint64_t MAX_BODY_BYTES = std::uint64_t{64} << 20;
 
 struct Options {
   // Connecting, sending, the reply head and the body must all be done within this of the start.
   std::chrono::milliseconds time_limit = DEFAULT_TIME_LIMIT;
   std::chrono::milliseconds connect_limit = DEFAULT_TIME_LIMIT;
+  // A reply body longer than this fails when it is read, before any more of it is taken in.
+  std::uint64_t max_body_bytes = MAX_BODY_BYTES;
 };
 
 enum class ErrorKind : std::uint8_t {
@@ -66,7 +68,8 @@ class Reply {
   // The URL that answered (after any redirects).
   const std::string& url() const;
   // The body as it arrives. A time-out here is a ReadError with timed_out set and the text
-  // "timed out reading response"; a body longer than MAX_BODY_BYTES is a ReadError too.
+  // "timed out reading response"; a body longer than the request's max_body_bytes is a
+  // ReadError too.
   json::Source& body();
 
  private:

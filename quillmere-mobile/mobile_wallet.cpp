@@ -143,7 +143,11 @@ MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
   std::uint32_t found = 0;
   std::optional<PendingScanFeed> pending(std::in_place, node, from);
   for (;;) {
-    auto page = std::move(*pending).finish();
+    // Scanned while it arrives; the wallet changes only once the whole reply has been read.
+    auto page = [&] {
+      wallet::PageScan scan(*wallet_);
+      return std::move(*pending).finish(scan);
+    }();
     pending.reset();
     if (!page) return Err{page.error()};
     if (!page->last) {
@@ -156,7 +160,7 @@ MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
       }
     }
     // A failure here drops the request under way unread: it is reported before anything of it.
-    auto n = wallet_->ingest_scan_page(page->entries, page->spent, page->scanned_to);
+    auto n = wallet_->ingest_scanned_page(page->scanned, page->scanned_to);
     if (!n) return Err{MobileError::from_wallet_error(n.error())};
     found += *n;  // wraps at 32 bits
     if (!pending) break;

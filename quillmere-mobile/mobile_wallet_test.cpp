@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 namespace qm = quillmere::mobile;
 namespace qc = quillmere::crypto;
 using qm::testing::result_reply;
+using qm::testing::scan_entry;
 using qm::testing::ScriptedNode;
 using qm::testing::UNREACHABLE_NODE;
 
@@ -29,24 +31,14 @@ namespace {
 
 constexpr std::uint64_t COIN = 100'000'000;
 
-// An output for the address, as the node's scan feed lists it.
-std::string scan_entry(const std::string& address, std::uint64_t value, std::uint64_t height, bool coinbase,
-                       const std::string& memo = "") {
-  auto to = qc::Address::decode(address);
-  auto created = qc::stealth::create_output_with_features(
-      *to, value, quillmere::types::as_bytes(memo), quillmere::types::as_bytes(qc::labels::CHAIN_DEVNET),
-      coinbase ? qc::Features::Coinbase : qc::Features::Plain);
-  const qc::Output& o = created->output;
-  using quillmere::types::to_hex;
-  return R"({"coinbase":)" + std::string(coinbase ? "true" : "false") + R"(,"commit":")" + to_hex(o.commit) +
-         R"(","ephemeral_pk":")" + to_hex(o.ephemeral_pk) + R"(","height":)" + std::to_string(height) +
-         R"(,"output_pk":")" + to_hex(o.output_pk) + R"(","payload":")" + to_hex(o.payload) +
-         R"(","timestamp":1700000000,"view_tag":)" + std::to_string(o.view_tag) + "}";
-}
-
 std::string page(std::uint64_t scanned_to, std::uint64_t blocks, const std::string& outputs = "") {
   return result_reply(R"({"blocks":)" + std::to_string(blocks) + R"(,"outputs":[)" + outputs +
                       R"(],"scanned_to":)" + std::to_string(scanned_to) + R"(,"spent":[]})");
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string tip_reply(std::uint64_t tip) {
@@ -295,6 +287,43 @@ TEST_F(MobileWalletTest, AFailedSaveIsReportedWithoutWaitingForThePageUnderWay) 
   EXPECT_EQ(failed.error().msg, "Is a directory (os error 21)");
   second_page.wait_arrived();
   EXPECT_EQ(asked.take(), (std::vector<std::uint64_t>{0, 10}));
+}
+
+// A page is scanned while its reply arrives, but the wallet takes nothing of it unless the whole
+// reply is read and is a page: the wallet's own output in a reply that ends badly is not found.
+TEST_F(MobileWalletTest, APageCountsOnlyOnceItsWholeReplyIsRead) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& own)> reply;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a text error after the page",
+       [](const std::string& own) {
+         return R"({"result":{"blocks":0,"outputs":[)" + own + R"(],"scanned_to":9},"error":"node busy"})";
+       },
+       "node busy"},
+      {"cut short after the output",
+       [](const std::string& own) { return R"({"result":{"blocks":0,"outputs":[)" + own + ","; },
+       "io: Failed to read JSON: EOF while parsing a value at line 1 column "},
+      {"trailing characters", [](const std::string& own) { return page(9, 0, own) + "x"; },
+       "io: Failed to read JSON: trailing characters at line 1 column "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = make_wallet(c.name);
+    const std::string own = scan_entry(w->address(), COIN, 5, false);
+    ScriptedNode node([&](const std::string&, const auto&) { return c.reply(own); });
+    const std::string saved = file_text(dir(c.name) + "/mobile.seed.outputs.json");
+    ASSERT_FALSE(saved.empty());
+    auto failed = w->sync(node.url());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().msg.starts_with(c.error)) << failed.error().msg;
+    EXPECT_EQ(w->info().outputs, 0u);
+    EXPECT_EQ(w->info().scannedTo, 0u);
+    EXPECT_TRUE(w->history().empty());
+    EXPECT_EQ(file_text(dir(c.name) + "/mobile.seed.outputs.json"), saved);
+  }
 }
 
 TEST_F(MobileWalletTest, SyncStopsOnTheLastPageOrWhenTheNodeStopsAdvancing) {

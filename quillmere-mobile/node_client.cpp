@@ -107,14 +107,14 @@ json::Sink& fresh(Slot& slot) {
   return slot;
 }
 
-// A text member of a scan entry: copied into a buffer kept from entry to entry,
-// so neither it nor the reader's own buffer is allocated again for every text
-// of a page.
+// A text member of a scan entry: traded with the entry's own field, so that neither it nor the
+// reader's buffer is allocated again, nor the text copied, for every text of a page.
 struct EntryTextSlot final : json::Sink {
-  std::string value;
+  explicit EntryTextSlot(std::string& into) : value(into) {}
+  std::string& value;
   bool present = false;
   void text(std::string& s) override {
-    value.assign(s);
+    value.swap(s);
     present = true;
   }
 };
@@ -124,32 +124,34 @@ json::Sink& fresh(EntryTextSlot& slot) {
   return slot;
 }
 
-// The accepted entries of a page, packed back to back as they arrive: fixed fields, then the
-// texts behind their lengths. They become records once the page is read, in a vector of exactly
-// their number, so that a page of many small entries never pays for a growing vector's copies
-// of its records (a record is about twice the text of the smallest entry).
-class PackedEntries {
+// The accepted entries of a page and its spent texts, kept as they arrive. The entries are
+// packed back to back: fixed fields, then the texts behind their lengths. They become records
+// once the page is read, in a vector of exactly their number, so that a page of many small
+// entries never pays for a growing vector's copies of its records (a record is about twice the
+// text of the smallest entry).
+class KeptPage {
  public:
-  // The texts in the order commit, ephemeral_pk, output_pk, payload.
-  void add(std::uint64_t height, std::uint64_t timestamp, std::uint8_t view_tag, bool coinbase,
-           std::initializer_list<std::string_view> texts) {
-    put(height);
-    put(timestamp);
-    put(view_tag);
-    put(static_cast<std::uint8_t>(coinbase));
-    for (std::string_view text : texts) {
-      put(text.size());
-      bytes_.append(text);
+  void add_entry(const wallet::ScanEntry& e) {
+    put(e.height);
+    put(e.timestamp);
+    put(e.view_tag);
+    put(static_cast<std::uint8_t>(e.coinbase));
+    for (const std::string* text : {&e.commit, &e.ephemeral_pk, &e.output_pk, &e.payload}) {
+      put(text->size());
+      bytes_.append(*text);
     }
     ++count_;
   }
 
-  void clear() {
+  void clear_entries() {
     std::string().swap(bytes_);
     count_ = 0;
   }
 
-  std::vector<wallet::ScanEntry> unpack() {
+  void add_spent(std::string& text) { spent_.push_back(std::move(text)); }
+  void clear_spent() { std::vector<std::string>().swap(spent_); }
+
+  std::vector<wallet::ScanEntry> take_entries() {
     std::vector<wallet::ScanEntry> out;
     out.reserve(count_);
     std::size_t at = 0;
@@ -165,9 +167,10 @@ class PackedEntries {
         at += n;
       }
     }
-    clear();
+    clear_entries();
     return out;
   }
+  std::vector<std::string> take_spent() { return std::move(spent_); }
 
  private:
   template <typename T>
@@ -184,13 +187,19 @@ class PackedEntries {
 
   std::string bytes_;
   std::size_t count_ = 0;
+  std::vector<std::string> spent_;
 };
+
+// Where the readers below hand a page's entries and spent texts: kept as they came (KeptPage),
+// or tried against a wallet's view key as they arrive and dropped unless they are its own
+// (wallet::PageScan). Either takes add_entry, add_spent, clear_entries and clear_spent.
 
 // One element of "outputs". An element that is not an object never reaches end_object and
 // adds nothing.
+template <typename Into>
 class EntryReader final : public json::Sink {
  public:
-  explicit EntryReader(PackedEntries& into) : into_(into) {}
+  explicit EntryReader(Into& into) : into_(into) {}
 
   void begin_object() override {
     for (U64Slot* slot : {&height_, &timestamp_, &view_tag_}) slot->value.reset();
@@ -215,40 +224,46 @@ class EntryReader final : public json::Sink {
     if (!height_.value || !view_tag_.value) return;
     for (const EntryTextSlot* slot : {&commit_, &ephemeral_pk_, &output_pk_, &payload_})
       if (!slot->present) return;
-    into_.add(*height_.value, timestamp_.value.value_or(0), static_cast<std::uint8_t>(*view_tag_.value & 0xFF),
-              coinbase_.value.value_or(false),
-              {commit_.value, ephemeral_pk_.value, output_pk_.value, payload_.value});
+    entry_.height = *height_.value;
+    entry_.timestamp = timestamp_.value.value_or(0);
+    entry_.view_tag = static_cast<std::uint8_t>(*view_tag_.value & 0xFF);
+    entry_.coinbase = coinbase_.value.value_or(false);
+    into_.add_entry(entry_);
   }
 
  private:
-  PackedEntries& into_;
+  Into& into_;
+  wallet::ScanEntry entry_;
   U64Slot height_, timestamp_, view_tag_;
-  EntryTextSlot commit_, ephemeral_pk_, output_pk_, payload_;
+  EntryTextSlot commit_{entry_.commit}, ephemeral_pk_{entry_.ephemeral_pk}, output_pk_{entry_.output_pk},
+      payload_{entry_.payload};
   BoolSlot coinbase_;
 };
 
 // "outputs": each element of an array through EntryReader; any other value gives no entries.
+template <typename Into>
 class OutputsReader final : public json::Sink {
  public:
+  explicit OutputsReader(Into& into) : entry_(into) {}
   json::Sink& element() override { return entry_; }
-  PackedEntries& entries() { return entries_; }
 
  private:
-  PackedEntries entries_;
-  EntryReader entry_{entries_};
+  EntryReader<Into> entry_;
 };
 
 // "spent": the text elements of an array that can name a commitment.
+template <typename Into>
 class SpentReader final : public json::Sink {
  public:
+  explicit SpentReader(Into& into) : text_(into) {}
   json::Sink& element() override { return text_; }
-  std::vector<std::string>& texts() { return text_.texts; }
 
  private:
   struct Text final : json::Sink {
-    std::vector<std::string> texts;
+    explicit Text(Into& i) : into(i) {}
+    Into& into;
     void text(std::string& s) override {
-      if (s.size() == SPENT_TEXT_LENGTH) texts.push_back(std::move(s));
+      if (s.size() == SPENT_TEXT_LENGTH) into.add_spent(s);
     }
   } text_;
 };
@@ -275,18 +290,21 @@ class StatusReader final : public json::Sink {
   U64Slot tip_height_, blocks_;
 };
 
-// A "scan_feed" result: one page.
+// A "scan_feed" result: one page, its entries and spent texts handed on as they come.
+template <typename Into>
 class PageReader final : public json::Sink {
  public:
+  explicit PageReader(Into& into) : into_(into), outputs_(into), spent_(into) {}
+
   json::Sink& member(std::string_view key) override {
     if (key == "scanned_to") return fresh(scanned_to_);
     if (key == "blocks") return fresh(blocks_);
     if (key == "outputs") {
-      outputs_.entries().clear();
+      into_.clear_entries();
       return outputs_;
     }
     if (key == "spent") {
-      std::vector<std::string>().swap(spent_.texts());
+      into_.clear_spent();
       return spent_;
     }
     return json::discard();
@@ -294,23 +312,27 @@ class PageReader final : public json::Sink {
   void clear() {
     scanned_to_.value.reset();
     blocks_.value.reset();
-    outputs_.entries().clear();
-    std::vector<std::string>().swap(spent_.texts());
+    into_.clear_entries();
+    into_.clear_spent();
   }
-  ScanPage page(std::uint64_t from) {
-    ScanPage p;
-    p.scanned_to = scanned_to_.value.value_or(from);
-    p.last = !blocks_.value || *blocks_.value == 0;
-    p.entries = outputs_.entries().unpack();
-    p.spent = std::move(spent_.texts());
-    return p;
-  }
+  std::uint64_t scanned_to(std::uint64_t from) const { return scanned_to_.value.value_or(from); }
+  bool last() const { return !blocks_.value || *blocks_.value == 0; }
 
  private:
+  Into& into_;
   U64Slot scanned_to_, blocks_;
-  OutputsReader outputs_;
-  SpentReader spent_;
+  OutputsReader<Into> outputs_;
+  SpentReader<Into> spent_;
 };
+
+ScanPage kept_page(const PageReader<KeptPage>& reader, KeptPage& kept, std::uint64_t from) {
+  ScanPage p;
+  p.scanned_to = reader.scanned_to(from);
+  p.last = reader.last();
+  p.entries = kept.take_entries();
+  p.spent = kept.take_spent();
+  return p;
+}
 
 // A "submit_tx" result: the transaction id.
 class SubmitReader final : public json::Sink {
@@ -328,10 +350,15 @@ class SubmitReader final : public json::Sink {
 
 // A whole reply under the result rules, read into two readers of the method's result: one
 // for the "result" member, one for the reply itself, which is dropped as soon as a "result"
-// member shows that it is not the result.
+// member shows that it is not the result. Whatever the two readers are given to hand a page
+// on to, they share: only one of them reads at any time, and each "result" member clears both
+// before the result reader starts.
 template <typename R>
 class ReplyReader final : public json::Sink {
  public:
+  template <typename... Into>
+  explicit ReplyReader(Into&... into) : result_(into...), whole_(into...) {}
+
   // A reply that is not an object is itself the result.
   void null() override { whole_.null(); }
   void boolean(bool b) override { whole_.boolean(b); }
@@ -402,6 +429,12 @@ NodeResult<http::Reply> post_twice(std::string_view node, std::string_view metho
   return PendingRpc(node, method, std::move(params), options).finish();
 }
 
+// A page is scanned as it arrives and never held whole, so it may be larger than other replies.
+http::Options scan_feed_options(http::Options options) {
+  options.max_body_bytes = SCAN_FEED_MAX_BODY_BYTES;
+  return options;
+}
+
 Object scan_feed_params(std::uint64_t from) {
   Object params;
   params.emplace("from", from);
@@ -426,12 +459,12 @@ NodeResult<http::Reply> PendingRpc::finish() && {
 }
 
 PendingScanFeed::PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options)
-    : from_(from), call_(node, "scan_feed", scan_feed_params(from), options) {}
+    : from_(from), call_(node, "scan_feed", scan_feed_params(from), scan_feed_options(options)) {}
 
-NodeResult<ScanPage> PendingScanFeed::finish() && {
+NodeResult<ScannedFeedPage> PendingScanFeed::finish(wallet::PageScan& scan) && {
   auto reply = std::move(call_).finish();
   if (!reply) return types::Err{reply.error()};
-  return read_scan_feed_reply(reply->body(), from_);
+  return read_scan_feed_reply(reply->body(), from_, scan);
 }
 
 std::string rpc_base(std::string_view node) {
@@ -454,10 +487,10 @@ NodeResult<json::Value> rpc_call(std::string_view node, std::string_view method,
 }
 
 std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element) {
-  PackedEntries packed;
-  EntryReader reader(packed);
+  KeptPage kept;
+  EntryReader reader(kept);
   json::replay(element, reader);
-  auto entries = packed.unpack();
+  auto entries = kept.take_entries();
   if (entries.empty()) return std::nullopt;
   return std::move(entries.front());
 }
@@ -488,9 +521,10 @@ std::uint64_t read_status_tip(const json::Value& result) {
 }
 
 ScanPage read_scan_page(const json::Value& result, std::uint64_t from) {
-  PageReader reader;
+  KeptPage kept;
+  PageReader reader(kept);
   json::replay(result, reader);
-  return reader.page(from);
+  return kept_page(reader, kept, from);
 }
 
 std::string read_submit_txid(const json::Value& result) {
@@ -507,10 +541,19 @@ NodeResult<std::uint64_t> read_status_reply(json::Source& body) {
 }
 
 NodeResult<ScanPage> read_scan_feed_reply(json::Source& body, std::uint64_t from) {
-  ReplyReader<PageReader> reader;
+  KeptPage kept;
+  ReplyReader<PageReader<KeptPage>> reader(kept);
   auto result = read_reply(body, reader);
   if (!result) return types::Err{result.error()};
-  return (*result)->page(from);
+  return kept_page(**result, kept, from);
+}
+
+NodeResult<ScannedFeedPage> read_scan_feed_reply(json::Source& body, std::uint64_t from,
+                                                 wallet::PageScan& scan) {
+  ReplyReader<PageReader<wallet::PageScan>> reader(scan);
+  auto result = read_reply(body, reader);
+  if (!result) return types::Err{result.error()};
+  return ScannedFeedPage{(*result)->scanned_to(from), (*result)->last(), scan.finish()};
 }
 
 NodeResult<std::string> read_submit_reply(json::Source& body) {
@@ -526,8 +569,9 @@ NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options&
   return read_status_reply(reply->body());
 }
 
-NodeResult<ScanPage> rpc_scan_feed(std::string_view node, std::uint64_t from, const http::Options& options) {
-  return PendingScanFeed(node, from, options).finish();
+NodeResult<ScannedFeedPage> rpc_scan_feed(std::string_view node, std::uint64_t from, wallet::PageScan& scan,
+                                          const http::Options& options) {
+  return PendingScanFeed(node, from, options).finish(scan);
 }
 
 NodeResult<std::string> rpc_submit_tx(std::string_view node, const ledger::Transaction& tx,

@@ -23,6 +23,9 @@ template <typename T>
 using NodeResult = types::Result<T, MobileError>;
 
 inline constexpr std::uint64_t SCAN_FEED_LIMIT = 256;
+// The longest "scan_feed" reply read: a page of about 1,900 outputs a block. A page is scanned
+// as it arrives, so its length costs time, not memory.
+inline constexpr std::uint64_t SCAN_FEED_MAX_BODY_BYTES = std::uint64_t{256} << 20;
 
 // The node address without any trailing "/".
 std::string rpc_base(std::string_view node);
@@ -42,7 +45,7 @@ std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element);
 // The transaction as "submit_tx" carries it under "tx".
 json::Value transaction_json(const ledger::Transaction& tx);
 
-// One "scan_feed" page as the sync loop uses it.
+// One "scan_feed" page with every entry it holds.
 struct ScanPage {
   std::uint64_t scanned_to = 0;  // the "from" that was asked when the node gives none
   bool last = true;              // "blocks" missing, not an unsigned integer, or 0
@@ -52,6 +55,14 @@ struct ScanPage {
   std::vector<std::string> spent;
 };
 inline constexpr std::size_t SPENT_TEXT_LENGTH = 64;
+
+// One "scan_feed" page as the sync loop takes it: scanned for the wallet while it arrived, of
+// which only what it yields for the wallet is kept.
+struct ScannedFeedPage {
+  std::uint64_t scanned_to = 0;  // as in ScanPage
+  bool last = true;
+  wallet::ScannedPage scanned;
+};
 
 // Readers of the three methods' results (no network).
 std::uint64_t read_status_tip(const json::Value& result);
@@ -63,6 +74,11 @@ std::string read_submit_txid(const json::Value& result);
 NodeResult<std::uint64_t> read_status_reply(json::Source& body);
 NodeResult<ScanPage> read_scan_feed_reply(json::Source& body, std::uint64_t from);
 NodeResult<std::string> read_submit_reply(json::Source& body);
+// A page's entries and spent texts go to `scan` as they are read, so the reply costs one batch
+// of entries however long it is; what the scan gives is returned only when the whole reply has
+// been read and the result rules chose the page (the same page the tree of the reply gives).
+NodeResult<ScannedFeedPage> read_scan_feed_reply(json::Source& body, std::uint64_t from,
+                                                 wallet::PageScan& scan);
 
 // A node call whose first request has gone out and whose reply has not been read yet; finish
 // takes it from there exactly as rpc_call would (the "/rpc" attempt included). Dropping it closes
@@ -82,11 +98,12 @@ class PendingRpc {
 };
 
 // "scan_feed" with "from" and "limit" 256, started so that the node builds the page while the
-// caller ingests the one before.
+// caller ingests the one before. Its reply may be as long as SCAN_FEED_MAX_BODY_BYTES.
 class PendingScanFeed {
  public:
   PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options = {});
-  NodeResult<ScanPage> finish() &&;
+  // The page scanned into `scan` as it arrives (read_scan_feed_reply).
+  NodeResult<ScannedFeedPage> finish(wallet::PageScan& scan) &&;
 
  private:
   std::uint64_t from_;
@@ -95,9 +112,9 @@ class PendingScanFeed {
 
 // "status" with an empty object: the node's tip height.
 NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options& options = {});
-// "scan_feed" with "from" and "limit" 256.
-NodeResult<ScanPage> rpc_scan_feed(std::string_view node, std::uint64_t from,
-                                   const http::Options& options = {});
+// "scan_feed" with "from" and "limit" 256, its page scanned into `scan` as it arrives.
+NodeResult<ScannedFeedPage> rpc_scan_feed(std::string_view node, std::uint64_t from, wallet::PageScan& scan,
+                                          const http::Options& options = {});
 // "submit_tx" with "tx": the node's "txid" when it is text, else the empty text.
 NodeResult<std::string> rpc_submit_tx(std::string_view node, const ledger::Transaction& tx,
                                       const http::Options& options = {});

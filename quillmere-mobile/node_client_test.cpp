@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "quillmere-ledger/tx.hpp"
+#include "quillmere-mobile/service_test_support.hpp"
 #include "quillmere-mobile/test_hostile_node.hpp"
 #include "quillmere-mobile/test_json_source.hpp"
 #include "quillmere-mobile/test_servers.hpp"
+#include "quillmere-wallet/wallet.hpp"
 
 namespace quillmere::mobile {
 namespace {
@@ -36,6 +38,14 @@ ScriptedServer answering(int status, std::string body, std::string type = "appli
 // the stall cases use the short one.
 const http::Options kPatient{std::chrono::seconds(20), std::chrono::seconds(20)};
 const http::Options kStall{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+
+// A wallet held in memory only, whose pages are scanned as they arrive.
+wallet::Wallet scanning_wallet() {
+  wallet::Wallet w;
+  w.network = wallet::Network::Devnet;
+  w.keys = crypto::WalletKeys::from_seed(types::Bytes32{7});
+  return w;
+}
 
 TEST(RpcBase, DropsEveryTrailingSlash) {
   EXPECT_EQ(rpc_base("http://n:1///"), "http://n:1");
@@ -237,7 +247,9 @@ TEST(StartedScanFeed, KeepsTheRulesOfACall) {
     res.status = req.path == "/rpc" ? 200 : 404;
     res.set_content(page, "application/json");
   });
-  auto r = PendingScanFeed(retried.url("/"), 5, kPatient).finish();
+  const wallet::Wallet w = scanning_wallet();
+  wallet::PageScan scan(w);
+  auto r = PendingScanFeed(retried.url("/"), 5, kPatient).finish(scan);
   ASSERT_TRUE(r.ok()) << r.error().msg;
   EXPECT_EQ(r->scanned_to, 7u);
   ASSERT_EQ(retried.seen().size(), 2u);
@@ -245,7 +257,7 @@ TEST(StartedScanFeed, KeepsTheRulesOfACall) {
   EXPECT_EQ(retried.seen()[1].body, R"({"id":1,"method":"scan_feed","params":{"from":5,"limit":256}})");
 
   auto html = answering(200, "<html></html>", "text/html");
-  auto r2 = PendingScanFeed(html.url(), 5, kPatient).finish();
+  auto r2 = PendingScanFeed(html.url(), 5, kPatient).finish(scan);
   ASSERT_FALSE(r2.ok());
   EXPECT_EQ(r2.error().msg, "io: Failed to read JSON: expected value at line 1 column 1");
   EXPECT_EQ(html.seen().size(), 1u);
@@ -255,7 +267,7 @@ TEST(StartedScanFeed, KeepsTheRulesOfACall) {
       [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
   PendingScanFeed slow(stalled.url(), 5, kStall);
   std::this_thread::sleep_for(kStall.time_limit * 2);
-  auto r3 = std::move(slow).finish();
+  auto r3 = std::move(slow).finish(scan);
   ASSERT_FALSE(r3.ok());
   EXPECT_EQ(r3.error().msg, "node: " + stalled.url("/rpc") + ": Network Error: timed out reading response");
   EXPECT_EQ(stalled.connections(), 2);
@@ -461,7 +473,9 @@ TEST(NodeMethods, RequestsOnTheWire) {
   auto tip = rpc_status(server.url());
   ASSERT_TRUE(tip.ok());
   EXPECT_EQ(*tip, 1234u);
-  auto page = rpc_scan_feed(server.url(), 0);
+  const wallet::Wallet w = scanning_wallet();
+  wallet::PageScan scan(w);
+  auto page = rpc_scan_feed(server.url(), 0, scan);
   ASSERT_TRUE(page.ok());
   EXPECT_EQ(page->scanned_to, 255u);
   EXPECT_FALSE(page->last);
@@ -528,13 +542,19 @@ TEST(NodeReplies, ScanPagesAreReadAsTheyArriveUnderTheResultRules) {
       // The body must be whole JSON before anything in it counts.
       {R"({"error":"node busy",)", "io: Failed to read JSON: EOF while parsing a value at line 1 column 21"},
   };
+  // Scanned as it arrives, a reply keeps the same rules: the same failure, or the same page.
+  const wallet::Wallet w = scanning_wallet();
   for (std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
     for (const auto& c : cases) {
-      PiecesSource body(c.body, step);
+      PiecesSource body(c.body, step), scanned_body(c.body, step);
       auto r = read_scan_feed_reply(body, 45);
+      wallet::PageScan scan(w);
+      auto scanned = read_scan_feed_reply(scanned_body, 45, scan);
       if (!c.error.empty()) {
         ASSERT_FALSE(r.ok()) << c.body;
         EXPECT_EQ(r.error().msg, c.error) << c.body;
+        ASSERT_FALSE(scanned.ok()) << c.body;
+        EXPECT_EQ(scanned.error().msg, c.error) << c.body;
         continue;
       }
       ASSERT_TRUE(r.ok()) << c.body << " -> " << r.error().msg;
@@ -543,7 +563,65 @@ TEST(NodeReplies, ScanPagesAreReadAsTheyArriveUnderTheResultRules) {
       std::vector<std::string> commits;
       for (const auto& e : r->entries) commits.push_back(e.commit);
       EXPECT_EQ(commits, c.commits) << c.body;
+      ASSERT_TRUE(scanned.ok()) << c.body << " -> " << scanned.error().msg;
+      EXPECT_EQ(scanned->scanned_to, c.scanned_to) << c.body;
+      EXPECT_EQ(scanned->last, c.last) << c.body;
+      EXPECT_EQ(scanned->scanned.entries, c.commits.size()) << c.body;
     }
+  }
+}
+
+// Of a page scanned as it arrives only what is the wallet's is kept, and only what the result
+// rules choose: the outputs of the last "outputs" of the result, the spent texts that name a
+// commitment.
+TEST(NodeReplies, ScannedPagesKeepWhatIsTheWallets) {
+  const wallet::Wallet w = scanning_wallet();
+  const std::string own = testing::scan_entry(w.address_string(), 7, 3, true);
+  const std::string own2 = testing::scan_entry(w.address_string(), 8, 4, false, "two");
+  const std::string foreign = testing::node_like_entry(1);
+  const std::string s1(64, 'a'), s2(64, 'B');
+  struct Case {
+    std::string body;
+    std::vector<std::uint64_t> values;  // of the hits, in page order
+    std::vector<types::Bytes32> spent = {};
+    std::string error = {};
+  };
+  types::Bytes32 a, b;
+  a.fill(0xaa);
+  b.fill(0xbb);
+  const std::vector<Case> cases = {
+      {R"({"result":{"outputs":[)" + foreign + "," + own2 + "," + foreign + "," + own + "]}}", {8, 7}},
+      {R"({"result":{"outputs":[)" + own + "," + own + "]}}", {7}},
+      {R"({"result":{"outputs":[)" + own + R"(],"outputs":[)" + own2 + "]}}", {8}},
+      {R"({"result":{"outputs":[)" + own + R"(],"outputs":null}})", {}},
+      {R"({"outputs":[)" + own + "]}", {7}},
+      {R"({"outputs":[)" + own + R"(],"result":{}})", {}},
+      {R"({"result":{"spent":[")" + s1 + R"(","zz)" + s1.substr(2) + R"(",")" + s2 + R"("]}})", {}, {a, b}},
+      {R"({"result":{"spent":[")" + s1 + R"("],"spent":[]}})", {}},
+      {R"({"result":{"outputs":[)" + own + R"(],"spent":[")" + s1 + R"("]},"error":"node busy"})",
+       {},
+       {},
+       "node busy"},
+      {R"({"result":{"outputs":[)" + own + R"(]}}x)", {}, {}, "trailing characters"},
+      {R"({"result":{"outputs":[)" + own + R"(]})", {}, {}, "EOF while parsing an object"},
+  };
+  for (const auto& c : cases) {
+    PiecesSource body(c.body, 100);
+    wallet::PageScan scan(w);
+    auto r = read_scan_feed_reply(body, 0, scan);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r.ok()) << c.body;
+      auto whole = json::parse(c.body);
+      EXPECT_EQ(r.error().msg,
+                whole.ok() ? c.error : "io: Failed to read JSON: " + whole.error().to_string());
+      EXPECT_THAT(r.error().msg, HasSubstr(c.error));
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << c.body << " -> " << r.error().msg;
+    std::vector<std::uint64_t> values;
+    for (const auto& hit : r->scanned.hits) values.push_back(hit.output.value);
+    EXPECT_EQ(values, c.values) << c.body;
+    EXPECT_EQ(r->scanned.spent, c.spent) << c.body;
   }
 }
 
@@ -576,37 +654,58 @@ TEST(NodeReplies, StatusAndSubmissionAreReadAsTheyArrive) {
 
 TEST(NodeReplies, BodiesPastTheCapFailWithoutReadingOn) {
   const std::string too_large = "io: Failed to read JSON: reply body larger than 67108864 bytes";
+  const std::string page_too_large = "io: Failed to read JSON: reply body larger than 268435456 bytes";
   ASSERT_EQ(http::MAX_BODY_BYTES, 67108864u);
+  ASSERT_EQ(SCAN_FEED_MAX_BODY_BYTES, 268435456u);
+  const wallet::Wallet w = scanning_wallet();
 
   // Announced: refused before a byte of it is read, and never retried.
-  RawServer announced([](int fd, const std::string&, const std::atomic<bool>& stop) {
-    RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n{\"result\":");
-    RawServer::stall(fd, stop);
-  });
-  auto r = rpc_scan_feed(announced.url(), 0, kPatient);
+  auto announcing = [](std::uint64_t length) {
+    return std::make_unique<RawServer>([length](int fd, const std::string&, const std::atomic<bool>& stop) {
+      RawServer::send_all(
+          fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n{\"result\":");
+      RawServer::stall(fd, stop);
+    });
+  };
+  auto announced = announcing(http::MAX_BODY_BYTES + 1);
+  auto r = rpc_call(announced->url(), "status", json::Object{}, kPatient);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().msg, too_large);
-  EXPECT_EQ(announced.connections(), 1);
+  EXPECT_EQ(announced->connections(), 1);
+  auto announced_page = announcing(SCAN_FEED_MAX_BODY_BYTES + 1);
+  wallet::PageScan scan(w);
+  auto p = rpc_scan_feed(announced_page->url(), 0, scan, kPatient);
+  ASSERT_FALSE(p.ok());
+  EXPECT_EQ(p.error().msg, page_too_large);
+  EXPECT_EQ(announced_page->connections(), 1);
 
-  // Not announced: read up to the cap, then refused where reading stopped.
+  // Not announced: read up to the cap, then refused where reading stopped. A page may be longer
+  // than any other reply.
   StreamingNode unannounced(testing::blank_padded(http::MAX_BODY_BYTES + 1), false);
   ASSERT_EQ(unannounced.body_size(), http::MAX_BODY_BYTES + 1);
   auto r2 = rpc_call(unannounced.url(), "status", json::Object{}, kPatient);
   ASSERT_FALSE(r2.ok());
   EXPECT_THAT(r2.error().msg, StartsWith(too_large + " at line 1 column "));
+  wallet::PageScan scan2(w);
+  auto p2 = rpc_scan_feed(unannounced.url(), 0, scan2, kPatient);
+  ASSERT_TRUE(p2.ok()) << p2.error().msg;
+  EXPECT_TRUE(p2->last);
 
   // A body of exactly the cap is read.
   StreamingNode at_cap(testing::blank_padded(http::MAX_BODY_BYTES), false);
   ASSERT_EQ(at_cap.body_size(), http::MAX_BODY_BYTES);
-  auto r3 = rpc_scan_feed(at_cap.url(), 0, kPatient);
+  auto r3 = rpc_call(at_cap.url(), "status", json::Object{}, kPatient);
   ASSERT_TRUE(r3.ok()) << r3.error().msg;
-  EXPECT_TRUE(r3->last);
 }
 
-// Replies many times larger than what the client buffers arrive whole, however they are framed.
+// Replies many times larger than what the client buffers arrive whole, however they are framed:
+// every entry is scanned, and the wallet's own output at the very end is found.
 TEST(NodeReplies, LargeRepliesArriveWhole) {
+  const wallet::Wallet w = scanning_wallet();
   const std::size_t count = 12'000;  // about 6 MB
-  const auto body = testing::scan_page_reply(count, testing::node_like_entry);
+  const std::string own = testing::scan_entry(w.address_string(), 4242, 9999, false, "last");
+  const auto body = testing::scan_page_reply(
+      count, [&](std::size_t i) { return i + 1 < count ? testing::node_like_entry(i) : own; });
   std::string text = body.head;
   for (std::size_t i = 0; i < body.count; ++i) text += body.unit(i);
   text += body.tail;
@@ -622,40 +721,34 @@ TEST(NodeReplies, LargeRepliesArriveWhole) {
     });
   });
   for (const std::string& url : {with_length.url(), until_close.url(), chunked.url()}) {
-    auto page = rpc_scan_feed(url, 0, kPatient);
+    wallet::PageScan scan(w);
+    auto page = rpc_scan_feed(url, 0, scan, kPatient);
     ASSERT_TRUE(page.ok()) << url << ": " << page.error().msg;
-    ASSERT_EQ(page->entries.size(), count) << url;
     EXPECT_EQ(page->scanned_to, 255u);
-    const auto& last = page->entries.back();
-    EXPECT_EQ(last.height, (count - 1) / 64);
-    EXPECT_NE(testing::node_like_entry(count - 1).find(R"("payload":")" + last.payload + '"'),
-              std::string::npos);
+    const wallet::ScannedPage& scanned = page->scanned;
+    EXPECT_EQ(scanned.entries, count) << url;
+    EXPECT_EQ(scanned.latest_height, 9999u);
+    ASSERT_EQ(scanned.hits.size(), 1u) << url;
+    EXPECT_EQ(scanned.hits[0].output.value, 4242u);
+    EXPECT_EQ(scanned.hits[0].output.memo, "last");
+    EXPECT_EQ(scanned.hits[0].height, 9999u);
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Each reply is read by the client in a child process whose whole peak resident set, program
-// included, must stay within three times the reply's size and 32 MB.
+// included, must stay within three times the reply's size and 32 MB; a genuine page, which is
+// scanned as it arrives, within 48 MB, less than the page itself.
 TEST(NodeReplies, HostileRepliesCostLittleMoreThanTheirSize) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping outweighs what is measured";
+  if (testing::kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping outweighs what is measured";
   const std::uint64_t size = 16u << 20;
   const auto smallest = testing::smallest_entries(size);
   const std::size_t node_like_count = 28'000;
+  const std::size_t genuine_count = 127'500;
   struct Case {
     const char* name;
     testing::GeneratedBody body;
     std::size_t entries;
+    std::uint64_t bound = 0;  // 0: reply_memory_bound
   };
   const std::vector<Case> cases = {
       {"[0,0,0,…]", testing::zeros_array(size), 0},
@@ -663,17 +756,22 @@ TEST(NodeReplies, HostileRepliesCostLittleMoreThanTheirSize) {
       {"outputs: the smallest entries", smallest, smallest.elements},
       {"outputs: entries as nodes send them",
        testing::scan_page_reply(node_like_count, testing::node_like_entry), node_like_count},
+      {"a genuine page of 500 outputs a block",
+       testing::scan_page_reply(genuine_count, testing::genuine_entry), genuine_count, 48'000'000},
   };
+  const wallet::Wallet w = scanning_wallet();
   for (const auto& c : cases) {
     StreamingNode node(c.body);
     auto peak = testing::peak_rss_of([&] {
-      auto page = rpc_scan_feed(node.url(), 0, kPatient);
-      return page.ok() && page->entries.size() == c.entries && page->spent.empty();
+      wallet::PageScan scan(w);
+      auto page = rpc_scan_feed(node.url(), 0, scan, kPatient);
+      return page.ok() && page->scanned.entries == c.entries && page->scanned.spent.empty();
     });
     ASSERT_TRUE(peak.ran) << c.name;
     EXPECT_TRUE(peak.ok) << c.name;
-    EXPECT_LE(peak.peak_rss, testing::reply_memory_bound(node.body_size()))
-        << c.name << ": " << node.body_size() << " bytes read with a peak of " << peak.peak_rss;
+    const std::uint64_t bound = c.bound != 0 ? c.bound : testing::reply_memory_bound(node.body_size());
+    EXPECT_LE(peak.peak_rss, bound) << c.name << ": " << node.body_size() << " bytes read with a peak of "
+                                    << peak.peak_rss;
   }
 }
 

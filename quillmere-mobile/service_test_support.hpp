@@ -13,9 +13,25 @@
 #include <string>
 #include <thread>
 
+#include "quillmere-crypto/labels.hpp"
+#include "quillmere-crypto/stealth.hpp"
 #include "quillmere-mobile/json.hpp"
+#include "types/bytes.hpp"
 
 namespace quillmere::mobile::testing {
+
+// Built with a sanitizer, whose bookkeeping makes the program many times slower and larger.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
 
 // A fresh directory per test; the device key of the wallets' seed files lives in it too.
 class ServiceTest : public ::testing::Test {
@@ -68,6 +84,21 @@ class ScriptedNode {
   int port_ = 0;
   std::thread thread_;
 };
+
+// An output for the address, as the node's scan feed lists it.
+inline std::string scan_entry(const std::string& address, std::uint64_t value, std::uint64_t height,
+                              bool coinbase, const std::string& memo = "") {
+  auto to = crypto::Address::decode(address);
+  auto created = crypto::stealth::create_output_with_features(
+      *to, value, types::as_bytes(memo), types::as_bytes(crypto::labels::CHAIN_DEVNET),
+      coinbase ? crypto::Features::Coinbase : crypto::Features::Plain);
+  const crypto::Output& o = created->output;
+  using types::to_hex;
+  return R"({"coinbase":)" + std::string(coinbase ? "true" : "false") + R"(,"commit":")" + to_hex(o.commit) +
+         R"(","ephemeral_pk":")" + to_hex(o.ephemeral_pk) + R"(","height":)" + std::to_string(height) +
+         R"(,"output_pk":")" + to_hex(o.output_pk) + R"(","payload":")" + to_hex(o.payload) +
+         R"(","timestamp":1700000000,"view_tag":)" + std::to_string(o.view_tag) + "}";
+}
 
 inline std::string result_reply(const std::string& result_json) {
   return R"({"id":1,"result":)" + result_json + "}";

@@ -18,8 +18,11 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "quillmere-crypto/group.hpp"
 #include "quillmere-mobile/test_loopback.hpp"
+#include "types/bytes.hpp"
 
 namespace quillmere::mobile::testing {
 
@@ -98,6 +101,25 @@ inline std::string node_like_entry(std::size_t i) {
   return R"({"coinbase":false,"commit":")" + hex(1, 32) + R"(","ephemeral_pk":")" + hex(2, 32) +
          R"(","height":)" + std::to_string(i / 64) + R"(,"output_pk":")" + hex(3, 32) + R"(","payload":")" +
          hex(4, 80) + R"(","timestamp":1700000000,"view_tag":)" + std::to_string(i % 256) + "}";
+}
+
+// An entry as the node stand-in sends one for someone else's output: its keys are points, so a
+// scan does all its work on it, and its payload has 120 bytes. The points come from a small
+// pool, so that making a page of many entries costs next to nothing.
+inline std::string genuine_entry(std::size_t i) {
+  static const std::vector<std::string> points = [] {
+    std::vector<std::string> p;
+    for (int k = 0; k < 251; ++k)
+      p.push_back(types::to_hex(crypto::Point::mul_base(crypto::Scalar::random()).compress()));
+    return p;
+  }();
+  auto point = [&](std::size_t salt) { return points[(i * 31 + salt * (i / 251 + 1)) % points.size()]; };
+  std::string payload(240, '0');
+  for (std::size_t k = 0; k < payload.size(); ++k) payload[k] = "0123456789abcdef"[(i * 7919 + k * 31) % 16];
+  return R"({"coinbase":false,"commit":")" + point(1) + R"(","ephemeral_pk":")" + point(2) +
+         R"(","height":)" + std::to_string(1 + i / 500) + R"(,"output_pk":")" + point(3) +
+         R"(","payload":")" + payload + R"(","timestamp":1700000000,"view_tag":)" + std::to_string(i % 256) +
+         "}";
 }
 
 // Answers every connection on 127.0.0.1 with 200 and the body, sent as it is made; its length

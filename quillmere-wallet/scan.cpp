@@ -13,10 +13,6 @@ namespace quillmere::wallet {
 
 namespace {
 
-// Candidates scanned together: enough to share the batch's costs, few enough
-// that their decoded payloads stay small.
-constexpr std::size_t kScanBatch = 64;
-
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -81,27 +77,96 @@ std::vector<PendingSend> Wallet::pending_sends() const {
   return out;
 }
 
+PageScan::PageScan(const Wallet& wallet) : view_(wallet.keys.view_key()) {
+  owned_before_.reserve(wallet.outputs.size());
+  for (const auto& o : wallet.outputs) owned_before_.insert(o.commit);
+}
+
+void PageScan::add_entry(const ScanEntry& entry) {
+  // Confirmations take the page's latest entry, skipped ones too.
+  page_.entries += 1;
+  page_.latest_height = std::max(page_.latest_height, entry.height);
+  page_.latest_timestamp = std::max(page_.latest_timestamp, entry.timestamp);
+
+  crypto::ScanCandidate& candidate = batch_[count_];
+  if (!decode_entry(entry, candidate)) return;
+  if (owned_before_.count(candidate.commit) != 0 || found_.count(candidate.commit) != 0) return;
+  queued_[count_] = Queued{entry.height, entry.timestamp, entry.coinbase};
+  if (++count_ == kBatch) scan_queued();
+}
+
+void PageScan::add_spent(std::string_view text) {
+  if (auto c = types::from_hex_fixed<32>(text)) page_.spent.push_back(*c);
+}
+
+void PageScan::clear_entries() {
+  count_ = 0;
+  found_.clear();
+  page_.hits.clear();
+  page_.entries = 0;
+  page_.latest_height = 0;
+  page_.latest_timestamp = 0;
+}
+
+void PageScan::clear_spent() {
+  std::vector<Bytes32>().swap(page_.spent);
+}
+
+ScannedPage PageScan::finish() {
+  scan_queued();
+  return std::move(page_);
+}
+
+// Candidates are scanned a batch at a time, which shares the costly part of
+// scanning among them; the hits are kept in page order, so the result is the
+// same as scanning one candidate after the other.
+void PageScan::scan_queued() {
+  crypto::stealth::scan_candidates(view_, std::span(batch_.data(), count_),
+                                   std::span(results_.data(), count_));
+  for (std::size_t i = 0; i < count_; ++i) {
+    auto& hit = results_[i];
+    // A repeat of a candidate found earlier in the same batch.
+    if (!hit || !found_.insert(batch_[i].commit).second) continue;
+    const Queued& q = queued_[i];
+    page_.hits.push_back(PageHit{std::move(*hit), q.height, q.timestamp, q.coinbase});
+  }
+  count_ = 0;
+}
+
 Result<std::uint32_t, WalletError> Wallet::ingest_scan_page(std::span<const ScanEntry> entries,
                                                             std::span<const std::string> spent,
                                                             std::uint64_t page_height) {
-  const crypto::ViewKey view = keys.view_key();  // wiped on return
+  PageScan scan(*this);
+  for (const auto& entry : entries) scan.add_entry(entry);
+  for (const auto& text : spent) scan.add_spent(text);
+  return ingest_scanned_page(scan.finish(), page_height);
+}
 
+Result<std::uint32_t, WalletError> Wallet::ingest_scanned_page(const ScannedPage& page,
+                                                               std::uint64_t page_height) {
   CommitSet owned_before;
   owned_before.reserve(outputs.size());
   for (const auto& o : outputs) owned_before.insert(o.commit);
-  CommitSet page_spent;
-  for (const auto& text : spent) {
-    if (auto c = types::from_hex_fixed<32>(text)) page_spent.insert(*c);
-  }
   const std::vector<PendingSend> pending = pending_sends();
+  // Of the page's spent commitments only those that can be ours are asked about: our outputs,
+  // the page's hits and the inputs of our pending sends.
+  CommitSet hit_commits, pending_commits;
+  for (const auto& h : page.hits) hit_commits.insert(h.output.commit);
+  for (const auto& p : pending) pending_commits.insert(p.spent_commits.begin(), p.spent_commits.end());
+  CommitSet page_spent;
+  for (const Bytes32& c : page.spent) {
+    if (owned_before.count(c) != 0 || hit_commits.count(c) != 0 || pending_commits.count(c) != 0)
+      page_spent.insert(c);
+  }
   // Our own spend in this page means its plain hits are change, not income.
   const bool spends_own = intersects(page_spent, owned_before);
 
-  // Commitments added on this page, so a repeated candidate is taken once.
-  CommitSet added;
   std::vector<HistoryEntry> fresh;
   std::uint32_t found = 0;
-  auto take = [&](const ScanEntry& entry, const crypto::ScannedOutput& hit) {
+  for (const PageHit& entry : page.hits) {
+    const crypto::ScannedOutput& hit = entry.output;
+    // Found by a scan made before an earlier page was ingested.
+    if (owned_before.count(hit.commit) != 0) continue;
     OwnedOutput out;
     out.commit = hit.commit;
     out.value = hit.value;
@@ -112,10 +177,9 @@ Result<std::uint32_t, WalletError> Wallet::ingest_scan_page(std::span<const Scan
     out.spent = false;
     out.is_coinbase = entry.coinbase;
     outputs.push_back(std::move(out));
-    added.insert(hit.commit);
     found += 1;  // unsigned: wraps at 2^32
 
-    if (!entry.coinbase && spends_own) return;
+    if (!entry.coinbase && spends_own) continue;
     HistoryEntry h;
     h.direction = entry.coinbase ? Direction::Mined : Direction::Received;
     h.amount = hit.value;
@@ -125,43 +189,11 @@ Result<std::uint32_t, WalletError> Wallet::ingest_scan_page(std::span<const Scan
     h.txid = types::to_hex(hit.commit);
     h.timestamp = entry.timestamp;
     fresh.push_back(std::move(h));
-  };
-
-  // Candidates are scanned a batch at a time, which shares the costly part of
-  // scanning among them; the hits are then taken in page order, so the result
-  // is the same as scanning one candidate after the other.
-  std::vector<crypto::ScanCandidate> batch(kScanBatch);
-  std::vector<const ScanEntry*> batch_entries(kScanBatch);
-  std::vector<std::optional<crypto::ScannedOutput>> hits(kScanBatch);
-  std::size_t queued = 0;
-  auto scan_queued = [&] {
-    crypto::stealth::scan_candidates(view, std::span(batch.data(), queued), std::span(hits.data(), queued));
-    for (std::size_t i = 0; i < queued; ++i) {
-      // A repeat of a candidate found earlier in the same batch.
-      if (!hits[i] || added.count(batch[i].commit) != 0) continue;
-      take(*batch_entries[i], *hits[i]);
-    }
-    queued = 0;
-  };
-  for (const auto& entry : entries) {
-    crypto::ScanCandidate& candidate = batch[queued];
-    if (!decode_entry(entry, candidate)) continue;
-    if (owned_before.count(candidate.commit) != 0 || added.count(candidate.commit) != 0) continue;
-    batch_entries[queued] = &entry;
-    if (++queued == kScanBatch) scan_queued();
   }
-  scan_queued();
 
   // Confirmation height and time: the page's latest entry, skipped ones too.
-  std::uint64_t confirm_height = page_height;
-  std::uint64_t confirm_time = 0;
-  if (!entries.empty()) {
-    confirm_height = 0;
-    for (const auto& e : entries) {
-      confirm_height = std::max(confirm_height, e.height);
-      confirm_time = std::max(confirm_time, e.timestamp);
-    }
-  }
+  const std::uint64_t confirm_height = page.entries != 0 ? page.latest_height : page_height;
+  const std::uint64_t confirm_time = page.entries != 0 ? page.latest_timestamp : 0;
   std::vector<const PendingSend*> confirmed;
   for (const auto& p : pending) {
     if (p.spent_commits.empty()) continue;

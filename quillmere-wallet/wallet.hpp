@@ -85,6 +85,9 @@ struct Wallet {
   Result<std::uint32_t, WalletError> ingest_scan_page(std::span<const ScanEntry> entries,
                                                       std::span<const std::string> spent,
                                                       std::uint64_t page_height);
+  // The same for a page already scanned for this wallet (PageScan), with
+  // nothing changed in between.
+  Result<std::uint32_t, WalletError> ingest_scanned_page(const ScannedPage& page, std::uint64_t page_height);
   // Forgets outputs and history and rewinds to the birth height.
   Result<Unit, WalletError> reset_scan();
   // The sends of history without a height, in history order.

@@ -102,8 +102,16 @@ int main(int argc, char** argv) {
 
   httplib::Server server;
   server.set_payload_max_length(MAX_BODY);
+  // Replies go out as they are made: a page of many outputs is never held whole, and the client
+  // reads its start while the node makes the rest.
   auto rpc = [&service](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(service.handle(req.body), "application/json");
+    res.set_chunked_content_provider(
+        "application/json", [&service, body = req.body](std::size_t, httplib::DataSink& sink) {
+          const bool written = service.handle(
+              body, [&sink](std::string_view piece) { return sink.write(piece.data(), piece.size()); });
+          if (written) sink.done();
+          return written;
+        });
   };
   server.Post("/", rpc);
   server.Post("/rpc", rpc);

@@ -68,10 +68,10 @@ std::uint64_t NodeService::tip() {
   return chain_.tip();
 }
 
-std::string NodeService::handle(std::string_view body) {
+bool NodeService::handle(std::string_view body, const Writer& write) {
   Object reply;
   reply["id"] = nullptr;
-  std::string raw_result;
+  std::optional<PageRange> page;
   bool stop = false;
   auto request = mobile::json::parse(body);
   if (!request || !request->as_object()) {
@@ -84,7 +84,7 @@ std::string NodeService::handle(std::string_view body) {
     if (!method || !method->as_string()) {
       reply["error"] = "invalid request: expected a method name";
     } else {
-      auto result = dispatch(*method->as_string(), params ? *params : no_params, raw_result);
+      auto result = dispatch(*method->as_string(), params ? *params : no_params, page);
       if (result)
         reply["result"] = std::move(*result);
       else
@@ -92,22 +92,31 @@ std::string NodeService::handle(std::string_view body) {
       stop = result.ok() && *method->as_string() == "dev_stop";
     }
   }
-  std::string out;
-  if (raw_result.empty()) {
-    out = mobile::json::write(Value(std::move(reply)));
+  bool written = false;
+  if (!page) {
+    written = write(mobile::json::write(Value(std::move(reply))));
   } else {
-    // The page was written apart: it can hold many thousands of outputs.
-    out = "{\"id\":" + mobile::json::write(reply["id"]) + ",\"result\":" + raw_result + "}";
+    written = write("{\"id\":" + mobile::json::write(reply["id"]) + ",\"result\":") &&
+              write_page(*page, write) && write("}");
   }
   if (stop && on_stop_) on_stop_();
+  return written;
+}
+
+std::string NodeService::handle(std::string_view body) {
+  std::string out;
+  handle(body, [&out](std::string_view piece) {
+    out += piece;
+    return true;
+  });
   return out;
 }
 
 NodeService::Reply NodeService::dispatch(std::string_view method, const Value& params,
-                                         std::string& raw_result) {
+                                         std::optional<PageRange>& page) {
   if (!params.as_object()) return fail("invalid params: expected an object");
   if (method == "status") return status();
-  if (method == "scan_feed") return scan_feed(params, raw_result);
+  if (method == "scan_feed") return scan_feed(params, page);
   if (method == "submit_tx") return submit_tx(params);
   if (method == "dev_mine") return dev_mine(params);
   if (method == "dev_load_synthetic") return dev_load_synthetic(params);
@@ -124,7 +133,7 @@ NodeService::Reply NodeService::status() {
   return Value(std::move(status));
 }
 
-NodeService::Reply NodeService::scan_feed(const Value& params, std::string& raw_result) {
+NodeService::Reply NodeService::scan_feed(const Value& params, std::optional<PageRange>& page) {
   const auto from = u64_param(params, "from");
   if (!from) return fail("invalid params: from");
   const Value* limit_value = params.get("limit");
@@ -138,28 +147,49 @@ NodeService::Reply NodeService::scan_feed(const Value& params, std::string& raw_
   std::lock_guard lock(mu_);
   const auto blocks = chain_.page(*from, limit);
   const std::uint64_t scanned_to = blocks.empty() ? chain_.tip() : blocks.back().height;
-  std::string& out = raw_result;
-  out = "{\"blocks\":" + std::to_string(chain_.tip() - std::min(scanned_to, chain_.tip())) + ",\"outputs\":[";
+  page = PageRange{*from, blocks.size(), chain_.tip() - std::min(scanned_to, chain_.tip()), scanned_to};
+  return Value(nullptr);
+}
+
+bool NodeService::write_page(const PageRange& page, const Writer& write) {
+  constexpr std::size_t piece = 256 * 1024;
+  std::string out = "{\"blocks\":" + std::to_string(page.blocks_after) + ",\"outputs\":[";
+  // One pass over the page's blocks; `each` appends what one block adds.
+  auto blocks = [&](auto each) {
+    for (std::uint64_t i = 0; i < page.count; ++i) {
+      {
+        std::lock_guard lock(mu_);
+        each(chain_.page(page.from + i, 1).front());
+      }
+      if (out.size() >= piece) {
+        if (!write(out)) return false;
+        out.clear();
+      }
+    }
+    return true;
+  };
   bool first = true;
-  for (const Block& b : blocks) {
+  const bool outputs_written = blocks([&](const Block& b) {
     for (const auto& o : b.outputs) {
       if (!first) out += ',';
       first = false;
       append_scan_entry(out, b, o);
     }
-  }
-  out += "],\"scanned_to\":" + std::to_string(scanned_to) + ",\"spent\":[";
+  });
+  if (!outputs_written) return false;
+  out += "],\"scanned_to\":" + std::to_string(page.scanned_to) + ",\"spent\":[";
   first = true;
-  for (const Block& b : blocks) {
+  const bool spent_written = blocks([&](const Block& b) {
     for (const auto& c : b.spent) {
       out += first ? "\"" : ",\"";
       first = false;
       append_hex(out, c);
       out += '"';
     }
-  }
+  });
+  if (!spent_written) return false;
   out += "]}";
-  return Value(nullptr);
+  return write(out);
 }
 
 NodeService::Reply NodeService::submit_tx(const Value& params) {

@@ -30,7 +30,14 @@ class NodeService {
   // With a data path, every new block is appended to that file.
   NodeService(Chain chain, std::optional<std::string> data_path);
 
-  // One request body in, one reply body out: {"id":…,"result":…} or {"id":…,"error":"…"}.
+  // Where a reply goes as it is made; false when the peer is gone, which ends the reply.
+  using Writer = std::function<bool(std::string_view)>;
+
+  // One request body in, one reply body out: {"id":…,"result":…} or {"id":…,"error":"…"},
+  // written in pieces, so that a page of many outputs is never held whole and goes out while
+  // it is made. False when a write failed.
+  bool handle(std::string_view body, const Writer& write);
+  // The same reply whole.
   std::string handle(std::string_view body);
 
   // Called (once per "dev_stop") after the reply has been prepared.
@@ -42,11 +49,21 @@ class NodeService {
   using Reply = types::Result<mobile::json::Value, RpcError>;
 
  private:
-  Reply dispatch(std::string_view method, const mobile::json::Value& params, std::string& raw_result);
+  // The blocks of one "scan_feed" result, chosen when it was asked for.
+  struct PageRange {
+    std::uint64_t from = 0;
+    std::uint64_t count = 0;
+    std::uint64_t blocks_after = 0;
+    std::uint64_t scanned_to = 0;
+  };
+
+  Reply dispatch(std::string_view method, const mobile::json::Value& params, std::optional<PageRange>& page);
 
   Reply status();
-  // Written straight into raw_result: pages can hold many thousands of outputs.
-  Reply scan_feed(const mobile::json::Value& params, std::string& raw_result);
+  // The page is written apart (write_page): it can hold many thousands of outputs.
+  Reply scan_feed(const mobile::json::Value& params, std::optional<PageRange>& page);
+  // A block at a time under the lock; blocks never change once on the chain.
+  bool write_page(const PageRange& page, const Writer& write);
   Reply submit_tx(const mobile::json::Value& params);
   Reply dev_mine(const mobile::json::Value& params);
   Reply dev_load_synthetic(const mobile::json::Value& params);
