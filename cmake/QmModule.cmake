@@ -9,9 +9,10 @@ function(qm_layer)
     list(REMOVE_ITEM _src ${_tests})
   endif()
   if(NOT _src)
-    # A layer whose first sources have not landed yet still links.
+    # A layer whose first sources have not landed yet still links. Written only when its text
+    # changes, so configuring again rebuilds nothing.
     set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${QL_NAME}_empty.cpp)
-    file(WRITE ${_stub} "namespace { [[maybe_unused]] int qm_empty_layer; }\n")
+    file(CONFIGURE OUTPUT ${_stub} CONTENT "namespace { [[maybe_unused]] int qm_empty_layer; }\n")
     set(_src ${_stub})
   endif()
   add_library(${QL_NAME} STATIC ${_src})

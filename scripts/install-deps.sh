@@ -4,10 +4,10 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev valgrind
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsodium-dev libssl-dev libcurl4-openssl-dev ca-certificates
+  libsodium-dev libssl-dev libcurl4-openssl-dev ca-certificates curl
   librust-blake3-dev libcpp-httplib-dev
   qt6-base-dev qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qttest
