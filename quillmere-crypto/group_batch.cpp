@@ -145,14 +145,8 @@ bool batch_path_supported(BatchPath path) {
 }
 
 BatchPath batch_path_selected() {
-  switch (active_backend()) {
-    case Backend::avx2:
-      return BatchPath::avx2;
-    case Backend::ifma:
-      return BatchPath::ifma;
-    case Backend::serial:
-      break;
-  }
+  for (BatchPath path : {BatchPath::ifma, BatchPath::avx2})
+    if (backend_of(path) == active_backend()) return path;
   return BatchPath::serial;
 }
 
