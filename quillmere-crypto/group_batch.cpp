@@ -144,15 +144,11 @@ bool batch_path_supported(BatchPath path) {
   return backend_supported(backend_of(path));
 }
 
+// The active backend's path: the batch follows the one choice every group
+// operation follows (backend/backend.cpp).
 BatchPath batch_path_selected() {
-  switch (active_backend()) {
-    case Backend::avx2:
-      return BatchPath::avx2;
-    case Backend::ifma:
-      return BatchPath::ifma;
-    case Backend::serial:
-      break;
-  }
+  for (BatchPath path : {BatchPath::ifma, BatchPath::avx2})
+    if (backend_of(path) == active_backend()) return path;
   return BatchPath::serial;
 }
 

@@ -78,34 +78,38 @@ std::optional<Backend> backend_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-const VectorOps* vector_ops() {
-#if QM_HAVE_X86_BACKENDS
-  switch (active_backend()) {
-    case Backend::avx2:
-      return &avx2::ops;
-    case Backend::ifma:
-      return &ifma::ops;
-    case Backend::serial:
-      break;
-  }
-#endif
-  return nullptr;
-}
+namespace {
 
-const BatchLanes* batch_lanes(Backend b) {
+// Each vector backend's code: the group operations and the batched scan's lanes.
+struct BackendCode {
+  const VectorOps* ops = nullptr;
+  const BatchLanes* lanes = nullptr;
+};
+
+BackendCode code_of(Backend b) {
 #if QM_HAVE_X86_BACKENDS
   switch (b) {
     case Backend::avx2:
-      return &avx2::batch_lanes;
+      return {&avx2::ops, &avx2::batch_lanes};
     case Backend::ifma:
-      return &ifma::batch_lanes;
+      return {&ifma::ops, &ifma::batch_lanes};
     case Backend::serial:
       break;
   }
 #else
   (void)b;
 #endif
-  return nullptr;
+  return {};
+}
+
+}  // namespace
+
+const VectorOps* vector_ops() {
+  return code_of(active_backend()).ops;
+}
+
+const BatchLanes* batch_lanes(Backend b) {
+  return code_of(b).lanes;
 }
 
 void LaneTable::prepare(const AffineNiels* in, std::size_t n) {
