@@ -56,4 +56,4 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan build-arm64
+	rm -rf $(BUILD) build-asan build-arm64 build-fuzz
