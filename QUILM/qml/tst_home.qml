@@ -78,28 +78,53 @@ TestCase {
 
     FontMetrics { id: probe }
 
-    function named(item, name, found) {
-        if (item.objectName === name)
+    // The rows of a list: the items that show one entry.
+    function rowsOf(item, found) {
+        if (item.entry !== undefined)
             found.push(item)
         for (let i = 0; i < item.children.length; ++i)
-            named(item.children[i], name, found)
+            rowsOf(item.children[i], found)
         return found
     }
 
-    // At the phone's narrowest (a card 280 wide) and at a common width: every amount on one line,
-    // at its list's one size and drawn at that size; the height before a memo always whole.
-    function test_long_amounts_keep_one_line_and_one_size() {
+    function texts(item, found) {
+        if (item.text !== undefined && item.font !== undefined)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            texts(item.children[i], found)
+        return found
+    }
+
+    // Lists as wide as the cards of both tabs at 320 and 390 points, and narrower still: every
+    // text of a row in its own style, whatever its amount; an amount that does not fit beside
+    // its texts takes its own line and breaks only before its ticker; no number cut, no memo
+    // squeezed to a letter, every row a whole number of points high.
+    function test_amounts_keep_their_style() {
+        const rent = "#1234501 · Rent for March and April, split three ways; thanks for the deposit, Bo"
         const million = [
             { glyph: "↓", direction: "Received", detail: "#1200000 · salary", amount: "+1,234,567.12345678 QUILM", incoming: true },
             { glyph: "↑", direction: "Sent", detail: "#1234567 · rent for the whole building", amount: "−1,234,567.12345678 QUILM", incoming: false },
             { glyph: "↓", direction: "Received", detail: "#1200000 · salary", amount: "+1,234.12345678 QUILM", incoming: true },
+            { glyph: "↓", direction: "Mined", detail: "#1233000", amount: "+12.5 QUILM", incoming: true },
+            { glyph: "↓", direction: "Received", detail: rent, amount: "+1.5 QUILM", incoming: true },
             { glyph: "↑", direction: "Sent", detail: "pending", amount: "−0.25 QUILM", incoming: false },
         ]
         const largest = [
             { glyph: "↓", direction: "Received", detail: "#1234567 · everything at once", amount: "+184,467,440,737.09551615 QUILM", incoming: true },
+            { glyph: "↑", direction: "Sent", detail: "pending", amount: "−184,467,440,737.09551615 QUILM", incoming: false },
             { glyph: "↓", direction: "Mined", detail: "#1", amount: "+0.00000001 QUILM", incoming: true },
         ]
-        for (const [width, rows] of [[280, million], [350, million], [280, largest]]) {
+        // [list width, rows, amounts beside their texts, amounts on their own line, amounts on two lines]
+        const cases = [
+            [280, million, ["+12.5 QUILM", "+1.5 QUILM", "−0.25 QUILM"], ["+1,234,567.12345678 QUILM", "+1,234.12345678 QUILM"], []],
+            [292, million, ["+12.5 QUILM", "+1.5 QUILM"], ["−1,234,567.12345678 QUILM"], []],
+            [350, million, ["+1,234.12345678 QUILM", "+1.5 QUILM"], ["+1,234,567.12345678 QUILM"], []],
+            [362, million, ["+12.5 QUILM"], [], []],
+            [280, largest, ["+0.00000001 QUILM"], ["+184,467,440,737.09551615 QUILM"], []],
+            [362, largest, [], ["−184,467,440,737.09551615 QUILM"], []],
+            [240, largest, [], [], ["+184,467,440,737.09551615 QUILM", "−184,467,440,737.09551615 QUILM"]],
+        ]
+        for (const [width, rows, beside, below, broken] of cases) {
             // Laid out first while hidden at no width, as a list on another tab is.
             const list = createTemporaryObject(listComponent, window, { width: 0, visible: false, rows: rows })
             verify(list)
@@ -108,22 +133,49 @@ TestCase {
             wait(0)
             list.visible = true
             waitForRendering(list)
-            const amounts = named(list, "amount", [])
-            const details = named(list, "detail", [])
-            compare(amounts.length, rows.length)
-            for (const a of amounts) {
-                const where = width + ": " + a.text
-                compare(a.lineCount, 1, where)
-                compare(a.font.pixelSize, amounts[0].font.pixelSize, where)
-                verify(a.font.pixelSize >= Theme.smallestAmount, where)
-                probe.font = a.font
-                verify(Math.abs(a.contentWidth - probe.advanceWidth(a.text)) < 1, where + " is drawn smaller than its size")
-                verify(a.contentWidth <= a.width + 0.5, where + " is cut: " + a.contentWidth + " in " + a.width)
-            }
-            for (const d of details) {
-                probe.font = d.font
-                const head = d.text.split(" · ")[0] + (d.text.indexOf(" · ") >= 0 ? " · …" : "")
-                verify(d.width + 0.5 >= probe.advanceWidth(head), width + ": " + d.text + " cuts the height")
+            const rowItems = rowsOf(list, [])
+            compare(rowItems.length, rows.length)
+            for (const row of rowItems) {
+                const amount = findChild(row, "amount")
+                const detail = findChild(row, "detail")
+                const where = width + ": " + amount.text
+                for (const t of texts(row, [])) {
+                    compare(t.fontSizeMode, Text.FixedSize, where + ": " + t.text + " is fitted")
+                    verify(t.font.pixelSize >= Theme.caption, where + ": " + t.text + " is below the caption style")
+                }
+                compare(amount.font.pixelSize, Theme.subheadline, where)
+                compare(amount.font.weight, Font.DemiBold, where)
+                compare(row.height, Math.round(row.height), where + ": the row's height is not whole")
+                compare(row.y, Math.round(row.y), where + ": the row does not start on a whole point")
+                const column = findChild(row, "texts")
+                verify(amount.x >= 0 && amount.x + amount.width <= row.width + 0.5, where + " leaves its row")
+                verify(amount.contentWidth <= amount.width + 0.5, where + " is cut: " + amount.contentWidth + " in " + amount.width)
+                probe.font = amount.font
+                const number = amount.text.slice(0, amount.text.indexOf(" QUILM"))
+                if (amount.lineCount === 2) {
+                    verify(probe.advanceWidth(amount.text) > amount.width, where + " breaks though it fits")
+                    verify(probe.advanceWidth(number) <= amount.width, where + " breaks inside its number")
+                } else {
+                    compare(amount.lineCount, 1, where)
+                }
+                compare(amount.lineCount === 2, broken.indexOf(amount.text) >= 0, where + " breaks: " + amount.lineCount)
+                if (row.amountBelow) {
+                    verify(amount.y >= column.y + column.height, where + " is not beneath its texts")
+                    compare(amount.width, row.width, where + " does not take the row's width")
+                    compare(column.width, row.width - column.x, where + ": the detail line lacks the row's width")
+                } else {
+                    verify(amount.x >= column.x + column.width, where + " overlaps its texts")
+                    compare(amount.lineCount, 1, where)
+                }
+                if (beside.indexOf(amount.text) >= 0)
+                    compare(row.amountBelow, false, where + " is not beside its texts")
+                if (below.indexOf(amount.text) >= 0 || broken.indexOf(amount.text) >= 0)
+                    compare(row.amountBelow, true, where + " is not on its own line")
+                // The height whole, and a memo's first characters at least.
+                probe.font = detail.font
+                const at = detail.text.indexOf(" · ")
+                const shown = at < 0 || detail.text.length - at - 3 <= 4 ? detail.text : detail.text.slice(0, at + 7) + "…"
+                verify(detail.width + 0.5 >= probe.advanceWidth(shown), where + ": " + detail.text + " shows less than " + shown)
             }
         }
     }

@@ -103,6 +103,30 @@ bool cutInsideANumber(const QString& text, const QString& shown) {
   return false;
 }
 
+// The size a text is drawn at: its font's, or, for a text fitted to its box, the size the fit
+// chose, read from how much smaller than its font's the text came out.
+double drawnPixelSize(const QQuickItem* item) {
+  const QFont font = item->property("font").value<QFont>();
+  const QVariant mode = item->property("fontSizeMode");
+  if (!mode.isValid() || mode.toInt() == 0 /* Text.FixedSize */) return font.pixelSize();
+  const QString text = item->property("text").toString();
+  const QFontMetricsF metrics(font);
+  const int lines = item->property("lineCount").toInt();
+  if (lines <= 1) {
+    const double full = metrics.horizontalAdvance(text);
+    return full > 0 ? font.pixelSize() * item->property("contentWidth").toDouble() / full : font.pixelSize();
+  }
+  return font.pixelSize() * item->property("contentHeight").toDouble() / (lines * metrics.height());
+}
+
+// Whether `item` is part of one row of a list of movements.
+bool inListRow(const QQuickItem* item) {
+  for (const QQuickItem* it = item->parentItem(); it; it = it->parentItem()) {
+    if (isQmlType(it, "HistoryRow")) return true;
+  }
+  return false;
+}
+
 void collect(QQuickItem* item, QList<QQuickItem*>& out) {
   if (!item->isVisible() || item->opacity() <= 0) return;
   out.append(item);
@@ -146,8 +170,8 @@ double differingShare(const QImage& a, const QImage& b, const QRect& rect) {
   return static_cast<double>(differing) / static_cast<double>(area.width() * area.height());
 }
 
-ScreenCheck::ScreenCheck(QQuickWindow& window, QList<int> textSizes, int smallestAmount)
-    : window_(window), textSizes_(std::move(textSizes)), smallestAmount_(smallestAmount) {}
+ScreenCheck::ScreenCheck(QQuickWindow& window, QList<int> textSizes, int smallestRowText)
+    : window_(window), textSizes_(std::move(textSizes)), smallestRowText_(smallestRowText) {}
 
 QList<QQuickItem*> ScreenCheck::drawnItems() const {
   QList<QQuickItem*> all;
@@ -178,16 +202,19 @@ QStringList ScreenCheck::layoutFaults() const {
     }
     if (isText(item)) {
       const QFont font = item->property("font").value<QFont>();
-      // Only an amount too long for the smallest style goes below it, never below the
-      // smallest amount size.
-      const int smallestStyle = *std::min_element(textSizes_.begin(), textSizes_.end());
-      const bool smallAmount = font.pixelSize() < smallestStyle && font.pixelSize() >= smallestAmount_ &&
-                               item->objectName() == QLatin1String("amount");
-      if (!textSizes_.contains(font.pixelSize()) && !smallAmount) {
+      if (!textSizes_.contains(font.pixelSize())) {
         faults << QStringLiteral("%1 uses a text size outside the table (%2 px, %3 pt)")
                       .arg(describe(item))
                       .arg(font.pixelSize())
                       .arg(font.pointSizeF());
+      }
+      // A list is read at a glance: a long amount takes more room in its row, never smaller print.
+      const double drawn = drawnPixelSize(item);
+      if (inListRow(item) && drawn < smallestRowText_ - slack) {
+        faults << QStringLiteral("%1 in a list row is drawn at %2 px, below the caption style (%3 px)")
+                      .arg(describe(item))
+                      .arg(drawn, 0, 'f', 1)
+                      .arg(smallestRowText_);
       }
     }
     // A text wider than its box spills over what is beside it, or is cut by a clip. Elided texts

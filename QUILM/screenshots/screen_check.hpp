@@ -2,10 +2,10 @@
 
 // What a reviewer checks on a screenshot, checked on the window as it is drawn: nothing visible
 // reaches past the window or past the card it sits on, no text is wider than its box (a long
-// amount must be scaled, never cut), an elided text is never cut inside a number, texts use the
-// sizes of the one table of text styles (an amount too long for the smallest of them may go down
-// to the smallest amount size), touch targets are at least 44 points, and every disabled control
-// looks different from its enabled form.
+// amount must be scaled or wrapped, never cut), an elided text is never cut inside a number,
+// texts use the sizes of the one table of text styles, no text of a list row is drawn below the
+// caption style (neither by its size nor by a fit to its box), touch targets are at least 44
+// points, and every disabled control looks different from its enabled form.
 
 #include <QImage>
 #include <QList>
@@ -20,9 +20,9 @@ namespace quillmere::app::screens {
 
 class ScreenCheck {
  public:
-  // `textSizes`: the pixel sizes of the text styles (the Theme table); `smallestAmount`: the
-  // size below which no amount (a text named "amount") is scaled.
-  ScreenCheck(QQuickWindow& window, QList<int> textSizes, int smallestAmount);
+  // `textSizes`: the pixel sizes of the text styles (the Theme table); `smallestRowText`: the
+  // caption style's size, below which no text of a list row is drawn.
+  ScreenCheck(QQuickWindow& window, QList<int> textSizes, int smallestRowText);
 
   // The faults of the layout as drawn now; empty when the screen passes.
   QStringList layoutFaults() const;
@@ -37,7 +37,7 @@ class ScreenCheck {
  private:
   QQuickWindow& window_;
   QList<int> textSizes_;
-  int smallestAmount_;
+  int smallestRowText_;
 };
 
 // Whether `item` or one of its base types is the QML type `typeName` (e.g. "Card").

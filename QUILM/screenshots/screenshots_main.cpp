@@ -72,8 +72,8 @@ std::vector<HistoryView> everydayHistory() {
   };
 }
 
-// Amounts up to a million with every decimal, and heights of seven digits: at 320 points each
-// amount still takes one line, and the memos give way to them.
+// Amounts up to a million with every decimal beside everyday ones, and heights of seven digits:
+// a row whose amount does not fit beside its texts gives it a line of its own.
 std::vector<HistoryView> longAmountsHistory() {
   return {
       entry("Received", "1234567.12345678", "salary", 1200000),
@@ -396,7 +396,7 @@ void Driver::home() {
   wallet_->edit([](auto& s) {
     s.balance = BalanceView{largest, largest, "0.00000000", largest, 18446744073709551615ull, 18446744073709551615ull};
     s.history = {entry("Received", largest, "everything at once", 1234567), entry("Sent", largest, "", std::nullopt),
-                 entry("Mined", "0.00000001", "", 1)};
+                 entry("Received", "1.50000000", "rent", 1234566), entry("Mined", "0.00000001", "", 1)};
   });
   home->setTab(Tab::wallet);
   home->refresh();
@@ -496,8 +496,8 @@ bool Driver::run() {
   QQmlExpression sizes(qmlContext(window_), window_, QStringLiteral("Theme.textSizes"));
   QList<int> textSizes;
   for (const QVariant& v : sizes.evaluate().toList()) textSizes << v.toInt();
-  QQmlExpression smallest(qmlContext(window_), window_, QStringLiteral("Theme.smallestAmount"));
-  check_ = std::make_unique<ScreenCheck>(*window_, textSizes, smallest.evaluate().toInt());
+  QQmlExpression caption(qmlContext(window_), window_, QStringLiteral("Theme.caption"));
+  check_ = std::make_unique<ScreenCheck>(*window_, textSizes, caption.evaluate().toInt());
   settle();
 
   onboarding();
@@ -535,9 +535,19 @@ Item {
     Label { x: 150; y: 10; width: 60; text: "#1200000 · salary"; font.pixelSize: Theme.body; elide: Text.ElideRight }
     Label { x: 150; y: 40; width: 120; text: "#1200000 · salary"; font.pixelSize: Theme.body; elide: Text.ElideRight }
     Label { objectName: "amount"; x: 150; y: 70; text: "+1 QUILM"; font.pixelSize: 5 }
+    HistoryRow {
+        x: 10; y: 220; width: 300
+        entry: ({ glyph: "↓", direction: "Received", detail: "#1200000 · salary",
+                  amount: "+1,234,567.12345678 QUILM", incoming: true })
+        Label { objectName: "smallPrint"; y: 60; text: "#1200000"; font.pixelSize: Theme.caption2 }
+        Label {
+            objectName: "fitted"; x: 100; y: 60; width: 40; text: "+1,234 QUILM"
+            font.pixelSize: Theme.subheadline; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 7
+        }
+    }
 })";
   QQuickWindow window;
-  window.resize(320, 200);
+  window.resize(320, 320);
   QQmlComponent component(&engine);
   component.setData(planted, QUrl(QStringLiteral("qrc:/QUILM/planted.qml")));
   std::unique_ptr<QObject> root(component.create());
@@ -548,13 +558,15 @@ Item {
   QCoreApplication::processEvents();
 
   const QList<int> sizes{10, 11, 12, 13, 15, 17, 20, 22, 34};
-  ScreenCheck check(window, sizes, 7);
+  ScreenCheck check(window, sizes, 12);
   const QString found = (check.layoutFaults() + check.disabledFaults(nullptr)).join(QLatin1Char('\n'));
   const char* const expected[] = {
       "reaches outside its card", "\"lookalike\"", "\"small\" [Go] has a touch target",
       "[odd] uses a text size outside the table", "[past the edge]", "[cut digits 123456] is",
       "[#1200000 · salary] is cut inside a number",
       "\"amount\" [+1 QUILM] uses a text size outside the table",
+      "\"smallPrint\" [#1200000] in a list row is drawn at 11.0 px",
+      "\"fitted\" [+1,234 QUILM] in a list row is drawn at",
   };
   QStringList missed;
   for (const char* e : expected) {
@@ -564,6 +576,10 @@ Item {
   // A memo cut after the whole height is how the rule wants it.
   if (found.count(QStringLiteral("is cut inside a number")) != 1) {
     missed << QStringLiteral("the check faults a number shown whole: %1").arg(found);
+  }
+  // The row's own texts, its long amount among them, are drawn in their styles.
+  if (found.count(QStringLiteral("in a list row is drawn at")) != 2) {
+    missed << QStringLiteral("the check faults a list row's own texts: %1").arg(found);
   }
   return missed;
 }
