@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "quillmere-wallet/state_document.hpp"
 #include "quillmere-wallet/test_support.hpp"
@@ -420,6 +424,89 @@ TEST_F(OpenTest, OnlyANewSeedReplacesADamagedDeviceKey) {
   auto reopened = Wallet::open(datadir, Network::Mainnet, SEED);
   ASSERT_TRUE(reopened.ok());
   EXPECT_EQ(reopened->keys.seed, created->keys.seed);
+}
+
+TEST_F(OpenTest, RestoreAndCreateGetPastADeviceKeyThatLinksToNothing) {
+  const fs::path key = root / "keystore" / "device.key";
+  const fs::path target = root / "gone" / "device.key";
+  ASSERT_TRUE(Wallet::open(datadir, Network::Mainnet, SEED).ok());
+  const std::string sealed = content(seed_path());
+  fs::remove(key);
+  fs::create_symlink(target, key);
+
+  // Opening the seed it protected refuses, names the step that works, and changes nothing.
+  auto opened = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message(),
+            "seed file is protected by a device key that this device does not have; restore the wallet from "
+            "its recovery phrase");
+  EXPECT_EQ(fs::read_symlink(key), target);
+  EXPECT_EQ(content(seed_path()), sealed);
+
+  // Restoring moves the link itself aside, never creating what it points to.
+  const WalletKeys keys = WalletKeys::from_seed(seed_of(4));
+  auto restored = Wallet::restore_from_phrase(datadir, Network::Mainnet, SEED, keys.to_mnemonic(), 0);
+  ASSERT_TRUE(restored.ok()) << restored.error().message();
+  EXPECT_EQ(fs::read_symlink(root / "keystore" / "device.key.damaged"), target);
+  EXPECT_FALSE(fs::exists(root / "gone"));
+  EXPECT_FALSE(fs::is_symlink(key));
+  EXPECT_EQ(fs::file_size(key), 32u);
+  auto reopened = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(reopened.ok()) << reopened.error().message();
+  EXPECT_EQ(reopened->keys.seed, keys.seed);
+
+  // So does creating a wallet, the next such link under the next free name.
+  fs::remove(key);
+  fs::create_symlink(target, key);
+  fs::remove_all(datadir);
+  auto created = Wallet::create_at_height(datadir, Network::Mainnet, SEED, 7);
+  ASSERT_TRUE(created.ok()) << created.error().message();
+  EXPECT_EQ(fs::read_symlink(root / "keystore" / "device.key.damaged.1"), target);
+  EXPECT_FALSE(fs::exists(root / "gone"));
+  auto again = Wallet::open(datadir, Network::Mainnet, SEED);
+  ASSERT_TRUE(again.ok()) << again.error().message();
+  EXPECT_EQ(again->keys.seed, created->keys.seed);
+}
+
+TEST_F(OpenTest, WalletsMadeAtOnceAllUseTheOneDeviceKeyMade) {
+  constexpr int THREADS = 8;
+  constexpr int ROUNDS = 20;
+  const fs::path store = root / "keystore";
+  for (int round = 0; round < ROUNDS; ++round) {
+    // An empty key store, or every other round one whose key is a link to nothing.
+    const bool damaged = round % 2 == 1;
+    fs::remove_all(store);
+    if (damaged) {
+      fs::create_directories(store);
+      fs::create_symlink(root / "gone", store / "device.key");
+    }
+    std::vector<fs::path> dirs;
+    for (int i = 0; i < THREADS; ++i)
+      dirs.push_back(root / ("round" + std::to_string(round)) / std::to_string(i));
+    std::vector<std::optional<Result<Wallet, quillmere::storage::WalletError>>> made(THREADS);
+    {
+      std::vector<std::thread> threads;
+      for (int i = 0; i < THREADS; ++i) {
+        threads.emplace_back(
+            [&, i] { made[i].emplace(Wallet::create_at_height(dirs[i], Network::Mainnet, SEED, 1)); });
+      }
+      for (auto& t : threads) t.join();
+    }
+    for (int i = 0; i < THREADS; ++i) {
+      ASSERT_TRUE((*made[i]).ok()) << "round " << round << ": " << (*made[i]).error().message();
+      auto reopened = Wallet::open(dirs[i], Network::Mainnet, SEED);
+      ASSERT_TRUE(reopened.ok()) << "round " << round << ": " << reopened.error().message();
+      EXPECT_EQ(reopened->keys.seed, (*made[i])->keys.seed);
+    }
+    // One key, the damaged one kept once, and nothing left beside them.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(store)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected =
+        damaged ? std::vector<std::string>{"device.key", "device.key.damaged"}
+                : std::vector<std::string>{"device.key"};
+    EXPECT_EQ(names, expected) << "round " << round;
+  }
 }
 
 TEST_F(OpenTest, RestoreStillRefusesASeedFileItCannotRead) {

@@ -64,6 +64,14 @@ int lock_folder(const fs::path& dir) {
   return fd;
 }
 
+// Whether the path is a symbolic link that leads to no file: reading it
+// failed with `open_error`, and the link itself is there.
+bool is_link_to_nothing(const fs::path& path, int open_error) {
+  if (open_error != ENOENT && open_error != ENOTDIR && open_error != ELOOP) return false;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 void init_sodium() {
   if (sodium_init() < 0) std::abort();
 }
@@ -100,6 +108,11 @@ Result<FileKeyStore::KeyFile, WalletError> FileKeyStore::read_key_file() const {
   auto content = read_secret_buffer(key_path_);
   if (!content) {
     const auto os = content.error().os_error();
+    if (os && is_link_to_nothing(key_path_, *os)) {
+      KeyFile nothing;
+      nothing.link_to_nothing = true;
+      return nothing;
+    }
     if (os == ENOENT) return KeyFile{};
     return Err{WalletError::plain(describe(key_path_, "cannot read the device key", os.value_or(EIO)))};
   }
@@ -127,6 +140,7 @@ Result<std::optional<DeviceKey>, WalletError> FileKeyStore::find_device_key() {
                                   std::to_string(*found->damaged_size) + " bytes, expected 32)" +
                                   std::string(RESTORE_HINT))};
   }
+  // A link to nothing holds no key, as no file at all holds none.
   return std::move(found->key);
 }
 
@@ -134,9 +148,14 @@ Result<DeviceKey, WalletError> FileKeyStore::device_key() {
   auto found = read_key_file();
   if (!found) return Err{found.error()};
   if (found->key) return *found->key;
-  if (!found->damaged_size) return make_key(false);
-  // Two processes that both found the key damaged would each move the
-  // other's new key aside: one at a time looks again and replaces it.
+  if (!found->damaged()) {
+    auto made = make_key(false);
+    if (!made) return Err{made.error()};
+    if (*made) return **made;
+    // Something that is no key took the place meanwhile: it is damaged.
+  }
+  // Two makers that both found the key damaged would each move the other's
+  // new key aside: one at a time looks again and replaces it.
   const int lock = lock_folder(dir_);
   if (lock < 0) return Err{WalletError::plain(describe(dir_, "cannot lock the key store", -lock))};
   auto key = kept_or_new_key();
@@ -148,10 +167,13 @@ Result<DeviceKey, WalletError> FileKeyStore::kept_or_new_key() {
   auto found = read_key_file();
   if (!found) return Err{found.error()};
   if (found->key) return *found->key;
-  return make_key(found->damaged_size.has_value());
+  auto made = make_key(found->damaged());
+  if (!made) return Err{made.error()};
+  if (*made) return **made;
+  return Err{WalletError::plain(describe(key_path_, "cannot write the device key", EEXIST))};
 }
 
-Result<DeviceKey, WalletError> FileKeyStore::make_key(bool replace_damaged) {
+Result<std::optional<DeviceKey>, WalletError> FileKeyStore::make_key(bool replace_damaged) {
   if (auto made = create_dir_all(dir_, 0700); !made) {
     return Err{WalletError::plain(
         describe(dir_, "cannot create the key store", made.error().os_error().value_or(EIO)))};
@@ -162,50 +184,40 @@ Result<DeviceKey, WalletError> FileKeyStore::make_key(bool replace_damaged) {
   DeviceKey key(raw);
   sodium_memzero(raw.data(), raw.size());
 
-  // The key is written whole under a private name and then linked into
-  // place, so a concurrent first use never sees half a key, and of two
-  // processes making a key at once exactly one wins and both use its key.
-  const fs::path tmp = dir_ / (std::string(KEY_FILE_NAME) + "." + std::to_string(::getpid()) + ".tmp");
-  ::unlink(tmp.c_str());
-  int fd;
-  do {
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Err{WalletError::plain(describe(tmp, "cannot write the device key", errno))};
-  int err = 0;
-  std::size_t done = 0;
-  while (done < DEVICE_KEY_SIZE) {
-    const ssize_t n = ::write(fd, key.bytes().data() + done, DEVICE_KEY_SIZE - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
+  // The key is written whole under a private name of this maker alone and
+  // then linked into place, so no one ever sees half a key, and of several
+  // makers at once (threads or processes) exactly one wins and all use its key.
+  auto tmp = write_secret_temporary(key_path_, key.bytes());
+  if (!tmp) {
+    return Err{WalletError::plain(
+        describe(key_path_, "cannot write the device key", tmp.error().os_error().value_or(EIO)))};
   }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
   // Only a new key ready to take its place moves the damaged one, which is
-  // kept: it may still be worth something to someone who can mend it.
-  if (err == 0 && replace_damaged) {
+  // kept: it may still be worth something to someone who can mend it. A link
+  // is moved itself, never what it points to.
+  if (replace_damaged) {
     auto aside = set_aside(key_path_, DAMAGED);
     if (!aside && aside.error().os_error() != ENOENT) {
-      ::unlink(tmp.c_str());
+      ::unlink(tmp->c_str());
       return Err{WalletError::plain(describe(key_path_, "cannot move aside the damaged device key",
                                              aside.error().os_error().value_or(EIO)))};
     }
   }
-  if (err == 0 && ::link(tmp.c_str(), key_path_.c_str()) != 0) err = errno;
-  ::unlink(tmp.c_str());
-  if (err == EEXIST) {
-    auto winner = find_device_key();
+  auto linked = link_no_replace(*tmp, key_path_);
+  ::unlink(tmp->c_str());
+  if (!linked) {
+    const int err = linked.error().os_error().value_or(EIO);
+    if (err != EEXIST)
+      return Err{WalletError::plain(describe(key_path_, "cannot write the device key", err))};
+    // Another maker won: its key is the one. Its name may not have reached
+    // the device yet, and nothing may be sealed under it before it has.
+    auto winner = read_key_file();
     if (!winner) return Err{winner.error()};
-    if (winner->has_value()) return **winner;
-    err = ENOENT;
+    if (winner->key) sync_directory(dir_);
+    return std::move(winner->key);
   }
-  if (err != 0) return Err{WalletError::plain(describe(key_path_, "cannot write the device key", err))};
   sync_directory(dir_);
-  return key;
+  return std::optional<DeviceKey>(std::move(key));
 }
 
 Result<fs::path, WalletError> default_key_store_dir() {

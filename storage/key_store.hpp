@@ -50,10 +50,12 @@ class KeyStore {
 };
 
 // A key store that keeps the key as 32 raw bytes in `<dir>/device.key` (0600,
-// in a directory made 0700). A file there of any other size is a damaged key,
-// moved aside to `device.key.damaged` (numbered if taken) when a new key is
-// needed. A key that cannot be read at all (no permission, a directory, an
-// input/output error) is never taken for damaged: it may be whole.
+// in a directory made 0700). A file there of any other size, or a symbolic
+// link that leads to no file, is a damaged key, moved aside to
+// `device.key.damaged` (numbered if taken; a link as the link itself) when a
+// new key is needed. A key that cannot be read at all (no permission, a
+// directory, an input/output error) is never taken for damaged: it may be
+// whole. A key read through a link is used as it is.
 class FileKeyStore final : public KeyStore {
  public:
   explicit FileKeyStore(std::filesystem::path dir);
@@ -64,18 +66,21 @@ class FileKeyStore final : public KeyStore {
   types::Result<std::optional<DeviceKey>, WalletError> find_device_key() override;
 
  private:
-  // What the key file holds: a key, a damaged key of the given size, or
-  // neither when there is no file.
+  // What the key file holds: a key, a damaged key of the given size, a link
+  // to nothing (damaged too), or none of these when there is no file.
   struct KeyFile {
     std::optional<DeviceKey> key;
     std::optional<std::size_t> damaged_size;
+    bool link_to_nothing = false;
+    bool damaged() const { return damaged_size.has_value() || link_to_nothing; }
   };
   types::Result<KeyFile, WalletError> read_key_file() const;
   // The kept key, else a new one (replacing a damaged one).
   types::Result<DeviceKey, WalletError> kept_or_new_key();
   // A new key in place; with `replace_damaged`, the damaged one is moved aside
-  // once the new one is written.
-  types::Result<DeviceKey, WalletError> make_key(bool replace_damaged);
+  // once the new one is written. Where another maker's key took the place
+  // first, that key; nothing where what took it is no key.
+  types::Result<std::optional<DeviceKey>, WalletError> make_key(bool replace_damaged);
 
   std::filesystem::path dir_;
   std::filesystem::path key_path_;

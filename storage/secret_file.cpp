@@ -71,8 +71,10 @@ fs::path temporary_name(const fs::path& path) {
 }
 
 // A new private file holding the bytes, on the device; its name, or the errno.
-Result<fs::path, int> write_temporary(const fs::path& path, types::ByteView bytes) {
-  if (const int err = before(SecretFileStep::CreateTemporary); err != 0) return Err{err};
+// Only create_secret_file stops at the test hook.
+Result<fs::path, int> write_temporary(const fs::path& path, types::ByteView bytes, bool hooked) {
+  const auto step = [hooked](SecretFileStep s) { return hooked ? before(s) : 0; };
+  if (const int err = step(SecretFileStep::CreateTemporary); err != 0) return Err{err};
   fs::path tmp;
   int fd;
   do {
@@ -82,9 +84,9 @@ Result<fs::path, int> write_temporary(const fs::path& path, types::ByteView byte
   if (fd < 0) return Err{errno};
   // Exactly 0600, whatever the file-creation mask.
   int err = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-  if (err == 0) err = before(SecretFileStep::Write);
+  if (err == 0) err = step(SecretFileStep::Write);
   if (err == 0) err = write_all(fd, bytes);
-  if (err == 0) err = before(SecretFileStep::SyncFile);
+  if (err == 0) err = step(SecretFileStep::SyncFile);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
@@ -110,7 +112,7 @@ Result<Unit, WalletError> write_secret_file(const fs::path& path, types::ByteVie
 
 Result<Unit, WalletError> create_secret_file(const fs::path& path, types::ByteView bytes) {
   if (auto made = make_parent(path); !made) return made;
-  auto tmp = write_temporary(path, bytes);
+  auto tmp = write_temporary(path, bytes, true);
   if (!tmp) return Err{WalletError::io(tmp.error())};
 
   Result<Unit, WalletError> linked = Unit{};
@@ -128,6 +130,12 @@ Result<Unit, WalletError> create_secret_file(const fs::path& path, types::ByteVi
     ::unlink(tmp->c_str());
   }
   return linked;
+}
+
+Result<fs::path, WalletError> write_secret_temporary(const fs::path& path, types::ByteView bytes) {
+  auto tmp = write_temporary(path, bytes, false);
+  if (!tmp) return Err{WalletError::io(tmp.error())};
+  return std::move(*tmp);
 }
 
 bool is_secret_file_temporary(std::string_view file_name, std::string_view name) {

@@ -26,6 +26,13 @@ types::Result<types::Unit, WalletError> write_secret_file(const std::filesystem:
 types::Result<types::Unit, WalletError> create_secret_file(const std::filesystem::path& path,
                                                            types::ByteView bytes);
 
+// The first half of create_secret_file, for writers that put the file in
+// place themselves: a new private file beside `path` under a random name of
+// its own (created exclusively, 0600 from the first byte) holding the bytes,
+// forced to the device. Gives that name; on failure nothing is left behind.
+types::Result<std::filesystem::path, WalletError> write_secret_temporary(const std::filesystem::path& path,
+                                                                         types::ByteView bytes);
+
 // Whether `name` is one that create_secret_file gives its private file when
 // writing a file named `file_name` (what a crash can leave beside it).
 bool is_secret_file_temporary(std::string_view file_name, std::string_view name);

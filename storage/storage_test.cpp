@@ -436,6 +436,65 @@ TEST_F(KeyStoreTest, AKeyThatCannotBeReadIsNeverReplaced) {
   EXPECT_FALSE(fs::exists(dir / "device.key.damaged"));
 }
 
+TEST_F(KeyStoreTest, AKeyThroughALinkIsReadAndOnlyALinkToNothingIsReplaced) {
+  FileKeyStore store(dir / "ks");
+  fs::create_directories(dir / "ks");
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::array<std::uint8_t, DEVICE_KEY_SIZE> own{};
+  own.fill(0x42);
+  put(elsewhere / "good", std::string(own.begin(), own.end()));
+  put(elsewhere / "short", "short");
+  put(dir / "ks" / "device.key.damaged", "taken by hand");
+  struct Case {
+    const char* name;
+    fs::path target;
+    bool replaced;  // by a key for something new
+  };
+  const Case cases[] = {
+      // Someone's own set-up: the key kept elsewhere is used as it is.
+      {"a good key", elsewhere / "good", false},
+      {"a key of the wrong size", elsewhere / "short", true},
+      {"nothing", elsewhere / "gone" / "device.key", true},
+  };
+  int moved = 0;
+  for (const auto& c : cases) {
+    fs::remove(store.key_path());
+    fs::create_symlink(c.target, store.key_path());
+    // Looking for the key never changes anything: a link to nothing is no key.
+    auto found = store.find_device_key();
+    if (c.target == elsewhere / "short") {
+      EXPECT_FALSE(found.ok()) << c.name;
+    } else {
+      ASSERT_TRUE(found.ok()) << c.name << ": " << found.error().message();
+      EXPECT_EQ(found->has_value(), !c.replaced) << c.name;
+    }
+    EXPECT_TRUE(fs::is_symlink(store.key_path())) << c.name;
+
+    auto made = store.device_key();
+    ASSERT_TRUE(made.ok()) << c.name << ": " << made.error().message();
+    if (!c.replaced) {
+      EXPECT_EQ(made->bytes(), own) << c.name;
+      EXPECT_TRUE(fs::is_symlink(store.key_path())) << c.name;
+      continue;
+    }
+    // The link itself is moved aside, whatever it points to stays as it was.
+    const fs::path aside = dir / "ks" / ("device.key.damaged." + std::to_string(++moved));
+    EXPECT_TRUE(fs::is_symlink(aside)) << c.name;
+    EXPECT_EQ(fs::read_symlink(aside), c.target) << c.name;
+    EXPECT_FALSE(fs::is_symlink(store.key_path())) << c.name;
+    EXPECT_EQ(fs::file_size(store.key_path()), DEVICE_KEY_SIZE) << c.name;
+    EXPECT_EQ(mode_of(store.key_path()), 0600u) << c.name;
+    auto kept = FileKeyStore(dir / "ks").find_device_key();
+    ASSERT_TRUE(kept.ok() && kept->has_value()) << c.name;
+    EXPECT_EQ((*kept)->bytes(), made->bytes()) << c.name;
+  }
+  EXPECT_EQ(content(elsewhere / "good"), std::string(own.begin(), own.end()));
+  EXPECT_EQ(content(elsewhere / "short"), "short");
+  EXPECT_FALSE(fs::exists(elsewhere / "gone"));
+  EXPECT_EQ(content(dir / "ks" / "device.key.damaged"), "taken by hand");
+}
+
 TEST_F(KeyStoreTest, DefaultDirectoryFollowsTheEnvironment) {
   const char* saved = std::getenv("QUILLMERE_KEYSTORE_DIR");
   const std::string saved_value = saved ? saved : "";
