@@ -447,8 +447,8 @@ TEST(StoredOutput, IsMadeAgainFromItsEphemeralSecret) {
   g_ephemeral_random = f->ephemeral_random;
   g_random_draws = 0;
   quillmere::crypto::testing::observe_random_bytes(replay_ephemeral_random);
-  auto made = stealth::create_output(WalletKeys::from_seed(f->seed).address(), f->value, f->memo,
-                                     as_bytes(f->chain));
+  auto made =
+      stealth::create_output(WalletKeys::from_seed(f->seed).address(), f->value, f->memo, as_bytes(f->chain));
   quillmere::crypto::testing::observe_random_bytes(nullptr);
   ASSERT_TRUE(made.ok());
   const Output& o = made->output;

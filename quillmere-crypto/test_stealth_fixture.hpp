@@ -23,12 +23,12 @@
 namespace quillmere::crypto::testing {
 
 struct StealthFixture {
-  Bytes32 seed{};          // of the receiving wallet
-  std::string chain;       // the chain identifier the range proof is bound to
+  Bytes32 seed{};                                   // of the receiving wallet
+  std::string chain;                                // the chain identifier the range proof is bound to
   std::array<std::uint8_t, 64> ephemeral_random{};  // reduced to the ephemeral secret r
   std::uint64_t value = 0;
-  types::Bytes memo;       // as given, and as the scan gives it back
-  Output output;           // as made, range proof and signature included
+  types::Bytes memo;  // as given, and as the scan gives it back
+  Output output;      // as made, range proof and signature included
   Bytes32 blind{};
   Bytes32 key_offset{};
 };

@@ -321,8 +321,8 @@ TEST_F(StoredOutputScan, FindsAndKeepsTheStoredOutput) {
   const WalletKeys keys = WalletKeys::from_seed(f->seed);
   auto w = Wallet::restore_from_phrase(datadir, Network::Mainnet, "mobile.seed", keys.to_mnemonic(), 0);
   ASSERT_TRUE(w.ok()) << w.error().message();
-  const Output foreign = make_output(WalletKeys::from_seed(seed_of(9)).address(), 5, "", Features::Plain,
-                                     Network::Mainnet);
+  const Output foreign =
+      make_output(WalletKeys::from_seed(seed_of(9)).address(), 5, "", Features::Plain, Network::Mainnet);
   const std::vector<ScanEntry> page = {entry_for(foreign, 70), entry_for(f->output, 71, 1'700'000'000)};
   auto n = w->ingest_scan_page(page, {}, 80);
   ASSERT_TRUE(n.ok()) << n.error().message();
