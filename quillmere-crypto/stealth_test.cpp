@@ -12,11 +12,13 @@
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/random.hpp"
 #include "quillmere-crypto/rangeproof.hpp"
+#include "quillmere-crypto/test_stealth_fixture.hpp"
 
 using namespace quillmere::crypto;
 using quillmere::types::as_bytes;
 using quillmere::types::Bytes;
 using quillmere::types::ByteView;
+using quillmere::types::to_hex;
 
 namespace {
 
@@ -400,4 +402,60 @@ TEST(TrimMemo, DropsTrailingNulsOnly) {
       {"", ""}, {"\0\0"s, ""}, {"abc\0\0"s, "abc"}, {"\0a\0b\0"s, "\0a\0b"s}, {"no nul", "no nul"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(stealth::trim_memo(in), out);
+}
+
+namespace {
+
+// The stored output's ephemeral random bytes, put in place of the first bytes that the
+// random source gives.
+std::array<std::uint8_t, 64> g_ephemeral_random;
+int g_random_draws = 0;
+
+void replay_ephemeral_random(std::span<std::uint8_t> filled) {
+  if (g_random_draws++ == 0 && filled.size() == g_ephemeral_random.size()) {
+    std::copy(g_ephemeral_random.begin(), g_ephemeral_random.end(), filled.begin());
+  }
+}
+
+}  // namespace
+
+// What an earlier build made stays the wallet's: the scan of one candidate and the batched
+// scan both find the stored output and open it to what it was made with.
+TEST(StoredOutput, IsFoundAndOpened) {
+  const auto f = quillmere::crypto::testing::read_stealth_fixture();
+  ASSERT_TRUE(f);
+  const ViewKey view = WalletKeys::from_seed(f->seed).view_key();
+  const ScanCandidate candidate = candidate_of(f->output);
+  std::array<std::optional<ScannedOutput>, 1> batch;
+  stealth::scan_candidates(view, std::span(&candidate, 1), batch);
+  for (const auto& found : {stealth::scan_candidate(view, candidate), batch[0]}) {
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value, f->value);
+    EXPECT_EQ(found->memo, std::string(f->memo.begin(), f->memo.end()));
+    EXPECT_EQ(to_hex(found->blind.to_bytes()), to_hex(f->blind));
+    EXPECT_EQ(to_hex(found->key_offset.to_bytes()), to_hex(f->key_offset));
+    EXPECT_EQ(found->commit, f->output.commit);
+    EXPECT_EQ(found->output_pk, f->output.output_pk);
+  }
+}
+
+// From the same ephemeral secret the same output comes out: its keys, view tag, commitment
+// and payload, so outputs made now are found by wallets built before.
+TEST(StoredOutput, IsMadeAgainFromItsEphemeralSecret) {
+  const auto f = quillmere::crypto::testing::read_stealth_fixture();
+  ASSERT_TRUE(f);
+  g_ephemeral_random = f->ephemeral_random;
+  g_random_draws = 0;
+  quillmere::crypto::testing::observe_random_bytes(replay_ephemeral_random);
+  auto made =
+      stealth::create_output(WalletKeys::from_seed(f->seed).address(), f->value, f->memo, as_bytes(f->chain));
+  quillmere::crypto::testing::observe_random_bytes(nullptr);
+  ASSERT_TRUE(made.ok());
+  const Output& o = made->output;
+  EXPECT_EQ(to_hex(o.ephemeral_pk), to_hex(f->output.ephemeral_pk));
+  EXPECT_EQ(to_hex(o.output_pk), to_hex(f->output.output_pk));
+  EXPECT_EQ(o.view_tag, f->output.view_tag);
+  EXPECT_EQ(to_hex(made->blind.to_bytes()), to_hex(f->blind));
+  EXPECT_EQ(to_hex(o.commit), to_hex(f->output.commit));
+  EXPECT_EQ(to_hex(o.payload), to_hex(f->output.payload));
 }

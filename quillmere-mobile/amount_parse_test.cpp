@@ -44,6 +44,10 @@ const Case CASES[] = {
     {"1e5", "not a number"},
     {"0.000000001", "at most 8 decimal places"},
     {"99999999999999999999", "not a number"},
+    // 2^64 and 2^64 + 1 (then times 1000): the whole part overflows only at its
+    // last digit, where a wrap-around would read it as 0 and 1.
+    {"18446744073709551616.5", "not a number"},
+    {"18446744073709551617000", "not a number"},
     {"1.5x", "not a number"},
     {"1..5", "not a number"},
     {"++1", "not a number"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quillmere-crypto/commit.hpp"
+#include "quillmere-crypto/test_stealth_fixture.hpp"
 #include "quillmere-wallet/state_document.hpp"
 #include "quillmere-wallet/test_support.hpp"
 #include "quillmere-wallet/wallet.hpp"
@@ -308,4 +309,33 @@ TEST_F(ScanTest, ResetScanReturnsToTheBirthHeight) {
   const WalletFile f = saved();
   EXPECT_TRUE(f.outputs.empty());
   EXPECT_EQ(f.scanned_to, 1000u);
+}
+
+using StoredOutputScan = WalletDirTest;
+
+// An output that an earlier build made is found by the wallet of its seed, through the batched
+// scan of a page, and kept with the blind and key offset that spend it.
+TEST_F(StoredOutputScan, FindsAndKeepsTheStoredOutput) {
+  const auto f = quillmere::crypto::testing::read_stealth_fixture();
+  ASSERT_TRUE(f);
+  const WalletKeys keys = WalletKeys::from_seed(f->seed);
+  auto w = Wallet::restore_from_phrase(datadir, Network::Mainnet, "mobile.seed", keys.to_mnemonic(), 0);
+  ASSERT_TRUE(w.ok()) << w.error().message();
+  const Output foreign =
+      make_output(WalletKeys::from_seed(seed_of(9)).address(), 5, "", Features::Plain, Network::Mainnet);
+  const std::vector<ScanEntry> page = {entry_for(foreign, 70), entry_for(f->output, 71, 1'700'000'000)};
+  auto n = w->ingest_scan_page(page, {}, 80);
+  ASSERT_TRUE(n.ok()) << n.error().message();
+  EXPECT_EQ(*n, 1u);
+  ASSERT_EQ(w->outputs.size(), 1u);
+  const OwnedOutput& o = w->outputs[0];
+  EXPECT_EQ(o.commit, f->output.commit);
+  EXPECT_EQ(o.value, f->value);
+  EXPECT_EQ(o.blind_hex, to_hex(f->blind));
+  EXPECT_EQ(o.key_offset_hex, to_hex(f->key_offset));
+  EXPECT_EQ(o.memo, std::string(f->memo.begin(), f->memo.end()));
+  EXPECT_EQ(o.height, 71u);
+  ASSERT_EQ(w->history.size(), 1u);
+  EXPECT_EQ(w->history[0].direction, Direction::Received);
+  EXPECT_EQ(w->history[0].amount, f->value);
 }
