@@ -1,7 +1,7 @@
 #pragma once
 
 // What a reviewer checks on a screenshot, checked on the window as it is drawn: nothing visible
-// reaches past the window or past the card it sits on, no text is wider than its box (a long
+// reaches past the window (a sheet pulled down is checked where it rests) or past the card it sits on, no text is wider than its box (a long
 // amount must be scaled, never cut), an elided text is never cut inside a number, texts use the
 // sizes of the one table of text styles (an amount too long for the smallest of them may go down
 // to the smallest amount size), touch targets are at least 44 points, and every disabled control
