@@ -213,6 +213,31 @@ Item {
             tryCompare(popup, "visible", false)
         }
 
+        function test_a_drag_on_the_scroll_bar_scrolls() {
+            const home = openHome("send")
+            const popup = popupOf(home)
+            const scroll = scrollOf(home)
+            function find(item) {
+                if (item.policy !== undefined && item.orientation === Qt.Vertical && item.size !== undefined)
+                    return item
+                for (let i = 0; i < item.children.length; ++i) {
+                    const found = find(item.children[i])
+                    if (found)
+                        return found
+                }
+                return null
+            }
+            const bar = find(popup.contentItem)
+            verify(bar)
+            verify(bar.size < 1)
+            const handle = bar.mapToItem(window, bar.width / 2, bar.height * bar.size / 2)
+            drag(handle, 0, 60, 6, 40, false)
+            verify(scroll.contentY > scroll.originY, "the form did not scroll")
+            compare(popup.y, Theme.sheetGap)
+            mouseRelease(window, handle.x, handle.y + 60)
+            compare(home.model.sheet, "send")
+        }
+
         function test_the_sheet_rests_below_a_strip_of_the_dimmed_screen() {
             const home = openHome("receive")
             const popup = popupOf(home)

@@ -33,6 +33,7 @@ void SheetDrag::setSheet(QObject* sheet) {
       connect(sheet_, y.notifySignal(), this,
               staticMetaObject.method(staticMetaObject.indexOfSignal("offsetChanged()")));
     }
+    if (meta->indexOfSignal("aboutToHide()") >= 0) connect(sheet_, SIGNAL(aboutToHide()), this, SLOT(letGo()));
   }
   emit sheetChanged();
   emit offsetChanged();
@@ -94,6 +95,16 @@ void SheetDrag::mouseUngrabEvent() {
   if (phase_ == Phase::dragging) {
     setPhase(Phase::idle);
     springBack();
+  }
+}
+
+void SheetDrag::letGo() {
+  stopSpring();
+  if (phase_ == Phase::dragging) {
+    setKeepMouseGrab(false);
+    setPhase(Phase::idle);
+    ungrabMouse();
+    ungrabTouchPoints();
   }
 }
 
@@ -187,6 +198,8 @@ qreal SheetDrag::velocity() const {
 bool SheetDrag::contentAtTop(QQuickItem* receiver) const {
   for (const QQuickItem* it = receiver; it && it != this; it = it->parentItem()) {
     if (it->inherits("QQuickFlickable") && !it->property("atYBeginning").toBool()) return false;
+    // A scroll bar's handle is dragged down to scroll, wherever the content is.
+    if (it->inherits("QQuickScrollBar")) return false;
   }
   return true;
 }

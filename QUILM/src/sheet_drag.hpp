@@ -69,6 +69,11 @@ class SheetDrag : public QQuickItem {
   void touchEvent(QTouchEvent* event) override;
   void touchUngrabEvent() override;
 
+ private slots:
+  // The sheet starts to close (Close, Escape, a send): a drag or spring under way lets go of it,
+  // so that nothing moves it but its slide out.
+  void letGo();
+
  private:
   enum class Phase {
     idle,
@@ -84,7 +89,8 @@ class SheetDrag : public QQuickItem {
   bool end(const QEventPoint& point);
   void sample(const QEventPoint& point);
   qreal velocity() const;
-  // Whether every scroll between `receiver` and this item shows its top.
+  // Whether every scroll between `receiver` and this item shows its top, and `receiver` is no
+  // scroll bar.
   bool contentAtTop(QQuickItem* receiver) const;
   qreal sheetY() const;
   qreal sheetHeight() const;
