@@ -90,7 +90,8 @@ Item {
         }
     }
 
-    // The one sheet: full height, dismissed by Escape or by its own Close button. It slides up
+    // The one sheet: full height but for a strip of the dimmed screen above it, closed by its own
+    // Close button, by a drag or flick down, by Escape or by the Back key (SheetDrag). It slides up
     // from the bottom edge over the dimmed screen and back down when it closes, as the phone's
     // own sheets do.
     Popup {
@@ -98,18 +99,20 @@ Item {
         objectName: "sheet"
         parent: Overlay.overlay
         width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
+        height: parent ? parent.height - Theme.sheetGap : 0
         padding: 0
         modal: true
-        closePolicy: Popup.CloseOnEscape
-        background: Rectangle { color: PaletteColors.background }
+        closePolicy: Popup.NoAutoClose
+        // The sheet's own frame draws it, rounded at the top (SheetFrame).
+        background: Item {}
 
         property string shown: ""
         // Sliding in or out: no tap reaches the sheet or the screen below until it rests.
         readonly property bool moving: visible && !opened
 
         Overlay.modal: Rectangle {
-            color: Qt.rgba(0, 0, 0, 0.45)
+            // Lighter as the sheet is dragged down.
+            color: Qt.rgba(0, 0, 0, 0.45 * (1 - sheetDrag.offset / Math.max(1, sheetPopup.height)))
             Behavior on opacity { NumberAnimation { duration: sheetPopup.slideDuration } }
         }
 
@@ -118,15 +121,15 @@ Item {
             NumberAnimation {
                 property: "y"
                 from: sheetPopup.parent ? sheetPopup.parent.height : 0
-                to: 0
+                to: Theme.sheetGap
                 duration: sheetPopup.slideDuration
                 easing.type: Easing.OutCubic
             }
         }
         exit: Transition {
             NumberAnimation {
+                // From wherever it is: at rest, or where a drag let go of it.
                 property: "y"
-                from: 0
                 to: sheetPopup.parent ? sheetPopup.parent.height : 0
                 duration: sheetPopup.slideDuration
                 easing.type: Easing.InOutCubic
@@ -155,7 +158,7 @@ Item {
             open()
         }
 
-        // Escape closes the sheet itself: the model hears of it as the sheet starts to go.
+        // Should anything close the sheet itself, the model hears of it as the sheet starts to go.
         onAboutToHide: {
             if (shown !== "")
                 homeModel.sheet = ""
@@ -165,12 +168,21 @@ Item {
                 sheetContent.source = ""
         }
 
-        contentItem: Loader {
-            id: sheetContent
-            onLoaded: {
-                if (sheetPopup.shown === "receive") {
-                    item.address = Qt.binding(() => homeModel.address)
-                    item.closeRequested.connect(() => { homeModel.sheet = "" })
+        contentItem: SheetDrag {
+            id: sheetDrag
+            objectName: "sheetDrag"
+            sheet: sheetPopup
+            restY: Theme.sheetGap
+            onDismissed: homeModel.sheet = ""
+
+            Loader {
+                id: sheetContent
+                anchors.fill: parent
+                onLoaded: {
+                    if (sheetPopup.shown === "receive") {
+                        item.address = Qt.binding(() => homeModel.address)
+                        item.closeRequested.connect(() => { homeModel.sheet = "" })
+                    }
                 }
             }
         }

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QUILM
 
-// What every sheet of the home screen sits in: a navigation bar with its title centred and the
-// cancellation item "Close" as plain tinted text at the leading edge, and the sheet's content below.
+// What every sheet of the home screen sits in: a sheet rounded at its top corners, a navigation
+// bar with its title centred and the cancellation item "Close" as plain tinted text at the leading
+// edge, and the sheet's content below.
 Page {
     id: frame
 
@@ -17,11 +18,36 @@ Page {
     contentWidth: 0
     contentHeight: 0
 
-    background: Rectangle { color: PaletteColors.background }
+    // Rounded at the top only: the bottom edge lies on the window's. A hairline along the top edge
+    // and its corners sets the sheet off the dimmed, nearly as dark screen above it.
+    background: Item {
+        ContinuousRect {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 4 * Theme.sheetRadius
+            radius: Theme.sheetRadius
+            color: PaletteColors.background
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: 2 * Theme.sheetRadius
+            color: PaletteColors.background
+        }
+        Item {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 1.5 * Theme.sheetRadius
+            clip: true
+            ContinuousRect {
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                height: 4 * Theme.sheetRadius
+                radius: Theme.sheetRadius
+                borderColor: Theme.separator
+                borderWidth: 1
+            }
+        }
+    }
 
-    header: Rectangle {
+    header: Item {
         implicitHeight: Theme.touchTarget + 8
-        color: PaletteColors.background
 
         PlainButton {
             id: close

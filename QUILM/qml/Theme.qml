@@ -40,6 +40,10 @@ QtObject {
     readonly property int controlRadius: 12
     readonly property int fieldRadius: 10
 
+    // A sheet at rest: its rounded top corners, and the strip of the dimmed screen above it.
+    readonly property int sheetRadius: 12
+    readonly property int sheetGap: 10
+
     // `tint` at `alpha`.
     function faded(tint, alpha) { return Qt.rgba(tint.r, tint.g, tint.b, alpha) }
 }

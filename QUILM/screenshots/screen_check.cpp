@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -187,10 +188,24 @@ QList<QQuickItem*> ScreenCheck::drawnItems() const {
 QStringList ScreenCheck::layoutFaults() const {
   QStringList faults;
   const QRectF windowRect(0, 0, window_.width(), window_.height());
-  for (QQuickItem* item : drawnItems()) {
+  const QList<QQuickItem*> drawn = drawnItems();
+  // A sheet that a finger pulls down reaches below the window by as much as it is pulled: what it
+  // holds is checked where it rests.
+  QHash<const QQuickItem*, double> pulled;
+  for (const QQuickItem* item : drawn) {
+    if (inherits(item, "quillmere::app::SheetDrag") && item->parentItem())
+      pulled.insert(item->parentItem(), item->property("offset").toDouble());
+  }
+  const auto pulledBy = [&](const QQuickItem* item) {
+    for (const QQuickItem* it = item; it; it = it->parentItem()) {
+      if (const auto found = pulled.constFind(it); found != pulled.cend()) return *found;
+    }
+    return 0.0;
+  };
+  for (QQuickItem* item : drawn) {
     const QRectF rect = sceneRect(item);
     // Content that scrolls may reach below the window; never past its sides.
-    if (!within(rect, windowRect, insideFlickable(item))) {
+    if (!within(rect.translated(0, -pulledBy(item)), windowRect, insideFlickable(item))) {
       faults << QStringLiteral("%1 %2 reaches outside the window").arg(describe(item), rectText(rect));
     }
     if (const QQuickItem* card = enclosingCard(item)) {

@@ -1,11 +1,12 @@
 #pragma once
 
 // What a reviewer checks on a screenshot, checked on the window as it is drawn: nothing visible
-// reaches past the window or past the card it sits on, no text is wider than its box (a long
-// amount must be scaled or wrapped, never cut), an elided text is never cut inside a number,
-// texts use the sizes of the one table of text styles, no text of a list row is drawn below the
-// caption style (neither by its size nor by a fit to its box), touch targets are at least 44
-// points, and every disabled control looks different from its enabled form.
+// reaches past the window (a sheet pulled down is checked where it rests) or past the card it
+// sits on, no text is wider than its box (a long amount must be scaled or wrapped, never cut), an
+// elided text is never cut inside a number, texts use the sizes of the one table of text styles,
+// no text of a list row is drawn below the caption style (neither by its size nor by a fit to its
+// box), touch targets are at least 44 points, and every disabled control looks different from its
+// enabled form.
 
 #include <QImage>
 #include <QList>

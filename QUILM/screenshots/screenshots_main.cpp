@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -109,6 +110,10 @@ class Driver {
   void click(const char* name);
   // Two taps 60 ms apart on the title at the leading edge of `name`, as a hasty thumb does.
   void doubleTap(const char* name);
+  // Drags the open sheet down by its bar by `share` of its height, slowly, pictured mid-drag as
+  // `scene` when one is given, and lets go: past a third the sheet must close as Close does, short
+  // of it spring back to rest.
+  void dragSheet(double share, const QString& scene = {});
   // `show`: the object name of an item to scroll into view first; else the screen's top.
   void snap(const QString& scene, const char* show = nullptr);
   void grab(const QString& scene);
@@ -207,6 +212,40 @@ void Driver::doubleTap(const char* name) {
   QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at, 60);
   settle();
+}
+
+void Driver::dragSheet(double share, const QString& scene) {
+  auto* home = model<HomeView>();
+  const QString what = scene.isEmpty() ? QStringLiteral("drag") : scene;
+  QQuickItem* title = item("sheetTitle");
+  QObject* sheet = window_->findChild<QObject*>(QStringLiteral("sheet"));
+  if (!home || !home->sheet() || !title || !sheet) {
+    fault(what, QStringLiteral("no open sheet to drag"));
+    return;
+  }
+  const double rest = sheet->property("y").toDouble();
+  const int down = static_cast<int>(sheet->property("height").toDouble() * share);
+  const QPoint from = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+  QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, from);
+  // Ten points every 40 ms (the events' own clock): a slow drag, not a flick.
+  for (int moved = 0; moved < down;) {
+    moved = std::min(down, moved + 10);
+    QTest::mouseMove(window_, from + QPoint(0, moved), 40);
+  }
+  if (sheet->property("y").toDouble() < rest + down - 20)
+    fault(what, QStringLiteral("the sheet does not follow the finger"));
+  if (!scene.isEmpty()) {
+    settle();
+    grab(scene);
+  }
+  QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, down), 40);
+  const bool closes = share > 1.0 / 3;
+  const QDeadlineTimer limit(10'000);
+  while (!closes && sheet->property("y").toDouble() != rest && !limit.hasExpired()) QTest::qWait(10);
+  settle();
+  if (closes && home->sheet()) fault(what, QStringLiteral("a drag past a third leaves the sheet open"));
+  if (!closes && (!home->sheet() || sheet->property("y").toDouble() != rest))
+    fault(what, QStringLiteral("a short drag does not spring back"));
 }
 
 // The flickables of what is on top: the open sheet, else the screen.
@@ -378,6 +417,8 @@ void Driver::home() {
 
   home->setSheet(Sheet::receive);
   snap(QStringLiteral("receive"));
+  dragSheet(0.25, QStringLiteral("receive-dragged"));
+  dragSheet(0.45);
   home->setSheet(std::nullopt);
 
   home->setSheet(Sheet::send);
@@ -386,6 +427,10 @@ void Driver::home() {
   home->setAmt("1.5");
   home->setMemo("rent");
   snap(QStringLiteral("send-filled"));
+  // Dragged away, the form keeps what was typed, as Close leaves it.
+  dragSheet(0.45);
+  if (home->to() != "qm1" + address.substr(3) || home->amt() != "1.5" || home->memo() != "rent")
+    fault(QStringLiteral("send-dragged"), QStringLiteral("a drag that closes the send sheet changes the form"));
   home->setSheet(std::nullopt);
   settle();
 

@@ -25,6 +25,7 @@
 #include "QUILM/src/receive_sheet.hpp"
 #include "QUILM/src/secret_view.hpp"
 #include "QUILM/src/send_sheet.hpp"
+#include "QUILM/src/sheet_drag.hpp"
 #include "QUILM/src/ui_test_support.hpp"
 
 #ifdef QM_DEVNODE
@@ -256,11 +257,15 @@ TEST_F(SheetsTest, ADoubleTapOnSendSendsOnceAndOpensNoOtherSheet) {
   // On the word "Send", at the button's leading edge: the sheet's Send button lies over the
   // wallet tab's Receive button there.
   QQuickItem* send = shown.onSheet("sendButton");
+  QQuickItem* receive = shown.onScreen("receiveButton");
   ASSERT_NE(send, nullptr);
-  const QPointF at =
-      send->mapToScene(QPointF(send->property("leftPadding").toDouble() + 12, send->height() / 2));
+  ASSERT_NE(receive, nullptr);
+  const QRectF both = send->mapRectToScene(QRectF(0, 0, send->width(), send->height()))
+                          .intersected(receive->mapRectToScene(QRectF(0, 0, receive->width(), receive->height())));
+  const QPointF at(send->mapToScene(QPointF(send->property("leftPadding").toDouble() + 12, 0)).x(),
+                   both.center().y());
   ASSERT_TRUE(covers(send, at));
-  ASSERT_TRUE(covers(shown.onScreen("receiveButton"), at));
+  ASSERT_TRUE(covers(receive, at));
 
   // The second tap comes while the sheet still slides away (no turn of the event loop lets the
   // slide end in between, however busy the machine).
@@ -277,6 +282,24 @@ TEST_F(SheetsTest, ADoubleTapOnSendSendsOnceAndOpensNoOtherSheet) {
   EXPECT_EQ(wallet->sends().size(), 1u);
   EXPECT_EQ(home.sheet(), std::nullopt);
   EXPECT_FALSE(shown.sheet()->property("visible").toBool());
+}
+
+// --- dismissing a sheet by dragging it ---
+
+TEST(SheetDragDismisses, PastAThirdOrFlickedDown) {
+  struct Row {
+    qreal offset, velocity;
+    bool dismissed;
+  };
+  // A sheet 300 points high: a third is 100.
+  const Row rows[] = {
+      {0, 0, false},     {99, 0, false},    {101, 0, true},   {280, 0, true},
+      {101, -700, true}, {101, -800, false},  // thrown back up
+      {10, 799, false},  {10, 800, true},     // flicked down, however short
+      {280, -2000, false},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(SheetDrag::dismisses(row.offset, row.velocity, 300), row.dismissed) << row.offset << " " << row.velocity;
 }
 
 // --- secret sheets ---
