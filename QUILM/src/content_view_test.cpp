@@ -21,7 +21,6 @@
 #include "QUILM/quillmere_mobile/mobile_wallet.hpp"
 #include "QUILM/src/app_data_directory.hpp"
 #include "QUILM/src/app_settings.hpp"
-#include "QUILM/src/backup_view.hpp"
 #include "QUILM/src/content_view.hpp"
 #include "QUILM/src/home_view.hpp"
 #include "QUILM/src/manual_clock.hpp"
