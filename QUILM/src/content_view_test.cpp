@@ -211,6 +211,7 @@ QRectF sceneRect(const QQuickItem* item) {
 TEST_F(ContentViewTest, ADoubleTapOnIHaveTheWordsOpensHomeOnItsWalletTab) {
   const test::DoubleTapInterval doubleTap{400};
   test::ManualClock clock;  // time moves only between the taps
+  ASSERT_TRUE(clock.isRunning()) << "another clock drives the animations";
   AppSettings("").setNode("http://127.0.0.1:1");  // the home screen's sync fails at once
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));

@@ -30,7 +30,9 @@ class ManualClock : public QAnimationDriver {
     keepAlive_.setDuration(1000);
     keepAlive_.setLoopCount(-1);
     keepAlive_.start();
-    QCoreApplication::processEvents();  // the animation timers start on the next turn
+    // The animation timers start a few turns of the event loop later; if this clock does not
+    // run then, another one was installed first (isRunning() tells).
+    for (int turn = 0; turn < 10 && !isRunning(); ++turn) QCoreApplication::processEvents();
   }
   ~ManualClock() override {
     keepAlive_.stop();

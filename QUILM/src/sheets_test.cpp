@@ -257,6 +257,11 @@ class TapsTest : public SheetsTest {
   // The double-tap interval of most phones' and desktops' settings.
   static constexpr int interval = 400;
 
+  void SetUp() override {
+    SheetsTest::SetUp();
+    ASSERT_TRUE(clock.isRunning()) << "another clock drives the animations";
+  }
+
   // Everything comes to rest: the sheet's slide (300 ms), the shields' rest after it, and the
   // background jobs with what they post.
   void calm() {
