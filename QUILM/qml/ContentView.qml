@@ -26,6 +26,15 @@ Item {
                        : onboardScreen
     }
 
+    // A new screen appears at once under the finger that chose it ("I have the words",
+    // "Restore", "Remove wallet from this phone").
+    TapShield {
+        id: screenShield
+        objectName: "screenInputShield"
+        property int shown: content.screen
+        onShownChanged: changed()
+    }
+
     // A screen is made anew each time it is chosen, so its own fields start from their initial
     // values (onboarding after a wipe, for one).
     Component {

@@ -27,10 +27,19 @@ Item {
         id: tabs
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: tabBar.top }
         currentIndex: homeModel.tab
+        onCurrentIndexChanged: tabShield.changed()
 
         TabScroll { WalletTab { width: parent.width; home: homeModel } }
         TabScroll { ActivityTab { width: parent.width; home: homeModel } }
         TabScroll { SettingsTab { width: parent.width; home: homeModel } }
+    }
+
+    // Another tab's content appears at once under the finger ("☰", "See all"); the tab bar
+    // itself stays where it is.
+    TapShield {
+        id: tabShield
+        objectName: "tabInputShield"
+        anchors.fill: tabs
     }
 
     TabBar {
@@ -188,18 +197,13 @@ Item {
         }
     }
 
-    // Over the sheet and the screen while the sheet slides: a second tap of a double tap on a
-    // sheet's button that closes it ("Send") must not land on what the sheet uncovers.
-    MouseArea {
+    // Over the sheet and the screen while the sheet slides, and until what it uncovered or brought
+    // has rested: the second tap of a double tap on a button that opens a sheet (the wallet tab's
+    // "Send") or closes one (the sheet's "Send") must not land on what now lies under it.
+    TapShield {
         objectName: "sheetInputShield"
         parent: Overlay.overlay
-        anchors.fill: parent
-        z: 1000
-        visible: sheetPopup.moving
-        acceptedButtons: Qt.AllButtons
-        hoverEnabled: true
-        preventStealing: true
-        onWheel: (wheel) => wheel.accepted = true
+        moving: sheetPopup.moving
     }
 
     Component.onCompleted: homeModel.initialLoad()

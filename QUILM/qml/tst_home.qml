@@ -40,6 +40,12 @@ TestCase {
         return item
     }
 
+    // Until a tab's content or a sheet has rested, taps land on the shield over it.
+    function rested(home) {
+        tryCompare(shown(home, "tabInputShield"), "resting", true)
+        tryCompare(shown(home, "sheetInputShield"), "resting", true)
+    }
+
     function test_before_any_sync() {
         const home = createHome()
         compare(shown(home, "status").text, "syncing…")
@@ -197,6 +203,8 @@ TestCase {
         compare(home.model.tab, 1)
         compare(shown(home, "tabBar").currentIndex, 1)
         home.model.tab = 0
+        verify(!shown(home, "tabInputShield").resting)
+        rested(home)
         mouseClick(shown(home, "menuButton"))
         compare(home.model.tab, 2)
     }
@@ -204,6 +212,7 @@ TestCase {
     function test_settings_tab() {
         const home = createHome()
         home.model.tab = 2
+        rested(home)
         compare(findChild(shown(home, "rescanRow"), "subtitle").text, "Birth 0 · scanned to 0 · 0 unspent")
         compare(shown(home, "tipLine").text, "This phone believes this node. Tip 0.")
         verify(shown(home, "privacyWarning").text.length > 0)
@@ -215,10 +224,11 @@ TestCase {
         mouseClick(shown(home, "seedRow"))
         compare(home.model.sheet, "seed")
         home.model.sheet = ""
-        // No tap reaches the screen until the sheet has slid away.
+        // No tap reaches the screen until the sheet has slid away and what it uncovered rested.
         mouseClick(shown(home, "viewKeyRow"))
         compare(home.model.sheet, "")
         tryCompare(shown(home, "sheet"), "visible", false)
+        rested(home)
         mouseClick(shown(home, "viewKeyRow"))
         compare(home.model.sheet, "view")
         home.model.sheet = ""
@@ -229,6 +239,7 @@ TestCase {
         wipedSpy.target = home
         wipedSpy.clear()
         home.model.tab = 2
+        rested(home)
         mouseClick(shown(home, "removeButton"))
         compare(wipedSpy.count, 1)
     }
@@ -241,6 +252,7 @@ TestCase {
         tryCompare(sheet, "opened", true)
         home.model.sheet = ""
         tryCompare(sheet, "visible", false)
+        rested(home)
         mouseClick(shown(home, "sendButton"))
         compare(home.model.sheet, "send")
         home.model.sheet = ""

@@ -106,7 +106,8 @@ class Driver {
   }
   QQuickItem* item(const char* name) const;
   void settle(int turns = 6);
-  bool sheetMoving() const;
+  // A sheet slides, or a shield still takes the taps after a sheet, a screen or a tab changed.
+  bool restless() const;
   void click(const char* name);
   // Two taps 60 ms apart on the title at the leading edge of `name`, as a hasty thumb does.
   void doubleTap(const char* name);
@@ -175,15 +176,19 @@ void Driver::settle(int turns) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QTest::qWait(10);
   }
-  // A sheet is drawn where it rests, not on its way in or out.
+  // A sheet is drawn where it rests, not on its way in or out, and the next tap reaches it.
   const QDeadlineTimer limit(10'000);
-  while (sheetMoving() && !limit.hasExpired()) QTest::qWait(10);
+  while (restless() && !limit.hasExpired()) QTest::qWait(10);
 }
 
-bool Driver::sheetMoving() const {
+bool Driver::restless() const {
   if (!window_) return false;
   for (const QObject* sheet : window_->findChildren<QObject*>(QStringLiteral("sheet"))) {
     if (sheet->property("moving").toBool()) return true;
+  }
+  for (const QQuickItem* item : window_->findChildren<QQuickItem*>()) {
+    const QVariant resting = item->property("resting");
+    if (resting.isValid() && !resting.toBool()) return true;
   }
   return false;
 }

@@ -3,6 +3,8 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +23,8 @@
 #include "QUILM/src/app_settings.hpp"
 #include "QUILM/src/content_view.hpp"
 #include "QUILM/src/home_view.hpp"
+#include "QUILM/src/manual_clock.hpp"
+#include "QUILM/src/split_words.hpp"
 #include "QUILM/src/ui_test_support.hpp"
 
 #ifdef QM_DEVNODE
@@ -187,6 +191,82 @@ TEST_F(ContentViewTest, TheScreensKeepNoHoldOnAForgottenWallet) {
   EXPECT_EQ(content->screen(), Screen::Onboard);
   settle();
   EXPECT_EQ(frees, 1);
+}
+
+// The item named `name` among those drawn under `item` (a tab bar's buttons are not its children).
+QQuickItem* drawnItem(QQuickItem* item, const char* name) {
+  if (item->objectName() == QLatin1String(name)) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = drawnItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
+QRectF sceneRect(const QQuickItem* item) {
+  return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+// At 320 by 568 the backup screen, scrolled to its end, has "I have the words" over the place
+// where home's tab bar comes: the second tap of a double tap must not choose a tab.
+TEST_F(ContentViewTest, ADoubleTapOnIHaveTheWordsOpensHomeOnItsWalletTab) {
+  const test::DoubleTapInterval doubleTap{400};
+  test::ManualClock clock;  // time moves only between the taps
+  ASSERT_TRUE(clock.isRunning()) << "another clock drives the animations";
+  AppSettings("").setNode("http://127.0.0.1:1");  // the home screen's sync fails at once
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  QQuickWindow window;
+  window.resize(320, 568);
+  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/QUILM/ContentView.qml")));
+  std::unique_ptr<QObject> root(component.beginCreate(engine.rootContext()));
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  item->setParentItem(window.contentItem());
+  item->setSize(window.size());
+  component.completeCreate();
+  window.show();
+  auto* content = qobject_cast<ContentView*>(root->property("model").value<QObject*>());
+  ASSERT_NE(content, nullptr);
+  content->tipOfDefaultNode = [] { return std::uint64_t{0}; };
+  content->createWallet();
+  ASSERT_TRUE(waitUntil([&] { return content->screen() == Screen::Backup; }));
+  clock.advance(800);
+
+  const QStringList words = splitWords(QString::fromStdString(*content->phrase()));
+  root->findChild<QQuickItem*>(QStringLiteral("wordAField"))->setProperty("text", words.at(3));
+  root->findChild<QQuickItem*>(QStringLiteral("wordBField"))->setProperty("text", words.at(17));
+  auto* done = root->findChild<QQuickItem*>(QStringLiteral("doneButton"));
+  ASSERT_TRUE(done && done->isEnabled());
+  QQuickItem* flickable = done->parentItem();
+  while (flickable && !flickable->inherits("QQuickFlickable")) flickable = flickable->parentItem();
+  ASSERT_NE(flickable, nullptr);
+  flickable->setProperty("contentY", flickable->property("contentHeight").toDouble() - flickable->height());
+  clock.advance(100);
+
+  // Near the button's trailing end, where the Activity tab will be.
+  const QRectF button = sceneRect(done);
+  const QPoint at = QPointF(button.right() - 8, button.bottom() - 8).toPoint();
+  ASSERT_TRUE(QRectF(QPointF(0, 0), window.size()).contains(at));
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_EQ(content->screen(), Screen::Home);
+  clock.advance(100);
+  auto* home = root->findChild<HomeView*>();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(sceneRect(drawnItem(window.contentItem(), "tab_list.bullet")).contains(at));
+
+  clock.advance(330 - 100);
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, at, 330);
+  clock.advance(800);
+  settle();
+  EXPECT_EQ(home->tab(), Tab::wallet);
+  EXPECT_EQ(home->sheet(), std::nullopt);
+
+  // Once home has rested, the tab bar takes the tap.
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(home->tab(), Tab::activity);
+  clock.advance(800);
+  root.reset();
+  settle();
 }
 
 #ifdef QM_DEVNODE

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QSettings>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "QUILM/src/app_settings.hpp"
 #include "QUILM/src/clipboard.hpp"
 #include "QUILM/src/home_view.hpp"
+#include "QUILM/src/manual_clock.hpp"
 #include "QUILM/src/receive_sheet.hpp"
 #include "QUILM/src/secret_view.hpp"
 #include "QUILM/src/send_sheet.hpp"
@@ -245,43 +247,127 @@ bool covers(const QQuickItem* item, QPointF scenePoint) {
   return item && item->isVisible() && item->contains(item->mapFromScene(scenePoint));
 }
 
-TEST_F(SheetsTest, ADoubleTapOnSendSendsOnceAndOpensNoOtherSheet) {
-  ShownHome shown(wallet);
-  ASSERT_NE(shown.home, nullptr);
-  HomeView& home = *shown.home;
-  home.setTo("qm1dest");
-  home.setAmt("1");
-  home.setSheet(Sheet::send);
-  ASSERT_TRUE(waitUntil([&] { return shown.sheet()->property("opened").toBool(); }));
+QRectF sceneRect(const QQuickItem* item) {
+  return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
 
-  // On the word "Send", at the button's leading edge: the sheet's Send button lies over the
-  // wallet tab's Receive button there.
-  QQuickItem* send = shown.onSheet("sendButton");
-  QQuickItem* receive = shown.onScreen("receiveButton");
-  ASSERT_NE(send, nullptr);
-  ASSERT_NE(receive, nullptr);
-  const QRectF both = send->mapRectToScene(QRectF(0, 0, send->width(), send->height()))
-                          .intersected(receive->mapRectToScene(QRectF(0, 0, receive->width(), receive->height())));
-  const QPointF at(send->mapToScene(QPointF(send->property("leftPadding").toDouble() + 12, 0)).x(),
-                   both.center().y());
-  ASSERT_TRUE(covers(send, at));
-  ASSERT_TRUE(covers(receive, at));
+// Taps as a finger does, on time that moves only when the test moves it: the sheet's slide and
+// every rest after it take exactly as long on an idle machine as on a busy one.
+class TapsTest : public SheetsTest {
+ protected:
+  // The double-tap interval of most phones' and desktops' settings.
+  static constexpr int interval = 400;
 
-  // The second tap comes while the sheet still slides away (no turn of the event loop lets the
-  // slide end in between, however busy the machine).
-  QTest::mouseClick(&shown.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-  EXPECT_EQ(home.sheet(), std::nullopt);
-  QTest::mouseClick(&shown.window, Qt::LeftButton, Qt::NoModifier, at.toPoint(), 60);  // 60 ms later
+  void SetUp() override {
+    SheetsTest::SetUp();
+    ASSERT_TRUE(clock.isRunning()) << "another clock drives the animations";
+  }
 
-  // Until the sheet rests: gone, or open again.
-  ASSERT_TRUE(waitUntil([&] {
-    const QObject* sheet = shown.sheet();
-    return !sheet->property("visible").toBool() || sheet->property("opened").toBool();
-  }));
-  settle();
-  EXPECT_EQ(wallet->sends().size(), 1u);
-  EXPECT_EQ(home.sheet(), std::nullopt);
-  EXPECT_FALSE(shown.sheet()->property("visible").toBool());
+  // Everything comes to rest: the sheet's slide (300 ms), the shields' rest after it, and the
+  // background jobs with what they post.
+  void calm() {
+    clock.advance(300 + interval + 100);
+    settle();
+  }
+  // One tap at `at`, `gap` ms after the last one.
+  void tap(ShownHome& shown, QPointF at, int gap = -1) {
+    QTest::mouseClick(&shown.window, Qt::LeftButton, Qt::NoModifier, at.toPoint(), gap);
+  }
+
+  const test::DoubleTapInterval doubleTap{interval};
+  test::ManualClock clock;
+};
+
+TEST_F(TapsTest, ASlowDoubleTapOnTheWalletTabsSendShowsTheFormAndPaysNothing) {
+  // The second tap comes after the sheet has slid in (300 ms), before it has rested.
+  for (const int gap : {330, 380}) {
+    SCOPED_TRACE(gap);
+    const auto payer = std::make_shared<FakeWallet>();
+    ShownHome shown(payer);
+    ASSERT_NE(shown.home, nullptr);
+    HomeView& home = *shown.home;
+    // Filled, then closed: the form keeps its texts for the next opening.
+    home.setSheet(Sheet::send);
+    calm();
+    home.setTo("qm1dest");
+    home.setAmt("0.5");
+    home.setMemo("lunch");
+    const QRectF sheetSend = sceneRect(shown.onSheet("sendButton"));
+    home.setSheet(std::nullopt);
+    calm();
+    ASSERT_FALSE(shown.sheet()->property("visible").toBool());
+
+    // Where the wallet tab's Send and the sheet's Send lie over each other.
+    const QRectF both = sceneRect(shown.onScreen("sendButton")) & sheetSend;
+    ASSERT_FALSE(both.isEmpty());
+    const QPointF at = both.center();
+
+    tap(shown, at);
+    EXPECT_EQ(home.sheet(), Sheet::send);
+    clock.advance(gap);
+    ASSERT_TRUE(shown.sheet()->property("opened").toBool());
+    ASSERT_TRUE(covers(shown.onSheet("sendButton"), at));
+    ASSERT_TRUE(shown.onSheet("sendButton")->isEnabled());
+    tap(shown, at, gap);
+    calm();
+
+    EXPECT_TRUE(payer->sends().empty());
+    EXPECT_EQ(home.sheet(), Sheet::send);
+    EXPECT_TRUE(shown.sheet()->property("opened").toBool());
+    EXPECT_EQ(shown.onSheet("toField")->property("text").toString(), QStringLiteral("qm1dest"));
+    EXPECT_EQ(shown.onSheet("amtField")->property("text").toString(), QStringLiteral("0.5"));
+    EXPECT_EQ(shown.onSheet("memoField")->property("text").toString(), QStringLiteral("lunch"));
+
+    // Once the form has rested before the user's eyes, its Send pays.
+    tap(shown, at);
+    calm();
+    EXPECT_EQ(payer->sends().size(), 1u);
+    EXPECT_EQ(home.sheet(), std::nullopt);
+  }
+}
+
+TEST_F(TapsTest, TapsAfterTheSheetsSendSendOnceAndOpenNothingOverItsOutcome) {
+  // The gaps after the first tap: a hasty double tap, one that comes after the sheet has slid
+  // away (300 ms), and a triple tap whose last tap comes after it too.
+  const std::vector<int> rows[] = {{60}, {330}, {200, 200}};
+  for (const std::vector<int>& gaps : rows) {
+    SCOPED_TRACE(gaps.size() == 1 ? std::to_string(gaps[0]) : "triple");
+    const auto payer = std::make_shared<FakeWallet>();
+    ShownHome shown(payer);
+    ASSERT_NE(shown.home, nullptr);
+    HomeView& home = *shown.home;
+    home.setTo("qm1dest");
+    home.setAmt("1");
+    home.setSheet(Sheet::send);
+    calm();
+
+    // On the word "Send", at the button's leading edge: the sheet's Send button lies over the
+    // wallet tab's Receive button there.
+    QQuickItem* send = shown.onSheet("sendButton");
+    ASSERT_NE(send, nullptr);
+    const QRectF both = sceneRect(send) & sceneRect(shown.onScreen("receiveButton"));
+    ASSERT_FALSE(both.isEmpty());
+    const QPointF at(send->mapToScene(QPointF(send->property("leftPadding").toDouble() + 12, 0)).x(),
+                     both.center().y());
+    ASSERT_TRUE(covers(send, at));
+    ASSERT_TRUE(covers(shown.onScreen("receiveButton"), at));
+
+    tap(shown, at);
+    EXPECT_EQ(home.sheet(), std::nullopt);
+    for (const int gap : gaps) {
+      clock.advance(gap);
+      tap(shown, at, gap);
+    }
+    calm();
+    EXPECT_EQ(payer->sends().size(), 1u);
+    EXPECT_EQ(home.sheet(), std::nullopt);
+    EXPECT_FALSE(shown.sheet()->property("visible").toBool());
+
+    // Once the screen has rested, Receive takes the tap.
+    tap(shown, at);
+    EXPECT_EQ(home.sheet(), Sheet::receive);
+    calm();
+  }
 }
 
 // --- dismissing a sheet by dragging it ---
