@@ -28,6 +28,8 @@ Item {
             const popup = findChild(home, "sheet")
             tryCompare(popup, "opened", true)
             compare(popup.y, Theme.sheetGap)
+            // A sheet takes a finger only once it has rested for the double-tap interval.
+            tryCompare(findChild(home, "sheetInputShield"), "resting", true)
             return home
         }
 
