@@ -22,8 +22,7 @@ function(qm_layer)
     add_executable(${QL_NAME}_tests ${_tests})
     target_link_libraries(${QL_NAME}_tests PRIVATE ${QL_NAME} ${QL_TEST_DEPS} GTest::gtest_main qm_warnings)
     target_compile_definitions(${QL_NAME}_tests PRIVATE QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    # Tests never touch the user's own device key.
-    gtest_discover_tests(${QL_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${QL_NAME}"
-      ENVIRONMENT "QUILLMERE_KEYSTORE_DIR=${CMAKE_BINARY_DIR}/test-keystore")
+    # Tests never touch the user's own device key (QmTests.cmake).
+    qm_discover_tests(${QL_NAME}_tests LABELS "${QL_NAME}")
   endif()
 endfunction()

@@ -198,10 +198,12 @@ TEST(HttpPost, UrlsThatCannotBeUsed) {
   ASSERT_FALSE(ftp.ok());
   EXPECT_EQ(ftp.error().to_string(), "ftp://example.com/x: Unknown Scheme: unknown scheme 'ftp'");
 
-  auto dns =
-      post_to("http://no-such-host.invalid:17888", Options{std::chrono::seconds(5), std::chrono::seconds(5)});
+  // A name no resolver can look up, answered without asking the network: its first label is one
+  // byte over the 63 that a DNS name allows, so the system's resolver refuses to form the query.
+  const std::string unresolvable = "http://" + std::string(64, 'x') + ".invalid:17888";
+  auto dns = post_to(unresolvable, Options{std::chrono::seconds(5), std::chrono::seconds(5)});
   ASSERT_FALSE(dns.ok());
-  EXPECT_THAT(dns.error().to_string(), StartsWith("http://no-such-host.invalid:17888/: Dns Failed"));
+  EXPECT_THAT(dns.error().to_string(), StartsWith(unresolvable + "/: Dns Failed"));
 }
 
 TEST(HttpPost, RefusedConnectionShowsTheSystemText) {

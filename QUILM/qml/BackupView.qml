@@ -5,16 +5,13 @@ import QUILM
 
 // Shown once after a wallet is created: the 24 words, a copy button, and the check of word 4 and
 // word 18 that leads on to the home screen.
-ScrollView {
+ScrollArea {
     id: screen
 
     // The root view-model: the phrase, its error text and its confirmBackup action.
     property ContentViewModel root
     readonly property alias model: backup
 
-    // The indicator shows whenever there is more to scroll to.
-    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-    contentWidth: availableWidth
 
     BackupViewModel {
         id: backup

@@ -4,16 +4,13 @@ import QtQuick.Layouts
 import QUILM
 
 // The first-run screen: create a wallet, or restore one from its 24 words and a birth height.
-ScrollView {
+ScrollArea {
     id: screen
 
     // The root view-model: its error text and its create and restore actions.
     property ContentViewModel root
     readonly property alias model: onboard
 
-    // The indicator shows whenever there is more to scroll to.
-    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-    contentWidth: availableWidth
 
     OnboardViewModel {
         id: onboard

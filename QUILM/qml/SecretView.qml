@@ -21,13 +21,10 @@ SheetFrame {
 
     Component.onCompleted: model.appear()
 
-    ScrollView {
+    ScrollArea {
         anchors.fill: parent
-        contentWidth: availableWidth
         // Content scrolls under the navigation bar's edge, not over it.
         clip: true
-        // The indicator shows whenever there is more to scroll to.
-        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
         ColumnLayout {
             width: parent.width

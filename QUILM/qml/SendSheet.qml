@@ -19,9 +19,8 @@ SheetFrame {
         home: sheet.home
     }
 
-    ScrollView {
+    ScrollArea {
         anchors.fill: parent
-        contentWidth: availableWidth
         // Content scrolls under the navigation bar's edge, not over it.
         clip: true
 

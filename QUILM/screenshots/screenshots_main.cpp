@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "QUILM/quillmere_mobile/mobile_error.hpp"
 #include "QUILM/screenshots/scene_wallet.hpp"
@@ -644,6 +645,11 @@ int main(int argc, char* argv[]) {
   QTemporaryDir scratch;
   // The device key of the wallets made here stays in the scratch folder too.
   qputenv("QUILLMERE_KEYSTORE_DIR", scratch.filePath(QStringLiteral("keystore")).toUtf8());
+  // And so does what Qt and fontconfig file under the user's folders (the QML disk cache above
+  // all), however the program is started.
+  for (const auto& [variable, folder] : {std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_CONFIG_HOME", "config"},
+                                         std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_STATE_HOME", "state"}})
+    qputenv(variable, scratch.filePath(QString::fromLatin1(folder)).toUtf8());
   QGuiApplication::setOrganizationName(QStringLiteral("quillmere"));
   QGuiApplication::setApplicationName(QStringLiteral("QUILM"));
   QSettings::setDefaultFormat(QSettings::IniFormat);
