@@ -215,29 +215,22 @@ Item {
             tryCompare(popup, "visible", false)
         }
 
-        function test_a_drag_on_the_scroll_bar_scrolls() {
+        // The scroll indicator takes no pointer: a drag over it at the form's top is a drag of
+        // the sheet, as anywhere else on the form.
+        function test_a_drag_over_the_scroll_indicator_moves_the_sheet() {
             const home = openHome("send")
             const popup = popupOf(home)
             const scroll = scrollOf(home)
-            function find(item) {
-                if (item.policy !== undefined && item.orientation === Qt.Vertical && item.size !== undefined)
-                    return item
-                for (let i = 0; i < item.children.length; ++i) {
-                    const found = find(item.children[i])
-                    if (found)
-                        return found
-                }
-                return null
-            }
-            const bar = find(popup.contentItem)
+            const bar = findChild(popup.contentItem, "scrollIndicator")
             verify(bar)
-            verify(bar.size < 1)
-            const handle = bar.mapToItem(window, bar.width / 2, bar.height * bar.size / 2)
-            drag(handle, 0, 60, 6, 40, false)
-            verify(scroll.contentY > scroll.originY, "the form did not scroll")
-            compare(popup.y, Theme.sheetGap)
-            mouseRelease(window, handle.x, handle.y + 60)
-            compare(home.model.sheet, "send")
+            verify(!bar.interactive)
+            const over = bar.mapToItem(window, bar.width / 2, bar.height / 4)
+            drag(over, 0, popup.height / 2, 6, 40, false)
+            verify(popup.y > Theme.sheetGap + popup.height / 3, "the sheet stays at " + popup.y)
+            compare(scroll.contentY, scroll.originY)
+            mouseRelease(window, over.x, over.y + popup.height / 2)
+            compare(home.model.sheet, "")
+            tryCompare(popup, "visible", false)
         }
 
         function test_the_sheet_rests_below_a_strip_of_the_dimmed_screen() {

@@ -198,8 +198,8 @@ qreal SheetDrag::velocity() const {
 bool SheetDrag::contentAtTop(QQuickItem* receiver) const {
   for (const QQuickItem* it = receiver; it && it != this; it = it->parentItem()) {
     if (it->inherits("QQuickFlickable") && !it->property("atYBeginning").toBool()) return false;
-    // A scroll bar's handle is dragged down to scroll, wherever the content is.
-    if (it->inherits("QQuickScrollBar")) return false;
+    // A scroll bar that takes the pointer is dragged down to scroll, wherever the content is.
+    if (it->inherits("QQuickScrollBar") && it->property("interactive").toBool()) return false;
   }
   return true;
 }

@@ -90,7 +90,7 @@ class SheetDrag : public QQuickItem {
   void sample(const QEventPoint& point);
   qreal velocity() const;
   // Whether every scroll between `receiver` and this item shows its top, and `receiver` is no
-  // scroll bar.
+  // scroll bar that takes the pointer.
   bool contentAtTop(QQuickItem* receiver) const;
   qreal sheetY() const;
   qreal sheetHeight() const;
