@@ -245,7 +245,9 @@ class EntryReader final : public json::Sink {
   }
 
   std::size_t name_limit() const override {
-    return longest({"height", "timestamp", "commit", "ephemeral_pk", "output_pk", "view_tag", "payload", "coinbase"});
+    static constexpr std::size_t kLongest =
+        longest({"height", "timestamp", "commit", "ephemeral_pk", "output_pk", "view_tag", "payload", "coinbase"});
+    return kLongest;
   }
   json::Sink& member(std::string_view key) override {
     if (key == "height") return fresh(height_);
@@ -312,7 +314,10 @@ class SpentReader final : public json::Sink {
 // A "status" result: the tip.
 class StatusReader final : public json::Sink {
  public:
-  std::size_t name_limit() const override { return longest({"tip_height", "blocks"}); }
+  std::size_t name_limit() const override {
+    static constexpr std::size_t kLongest = longest({"tip_height", "blocks"});
+    return kLongest;
+  }
   json::Sink& member(std::string_view key) override {
     if (key == "tip_height") return fresh(tip_height_);
     if (key == "blocks") return fresh(blocks_);
@@ -338,7 +343,10 @@ class PageReader final : public json::Sink {
  public:
   explicit PageReader(Into& into) : into_(into), outputs_(into), spent_(into) {}
 
-  std::size_t name_limit() const override { return longest({"scanned_to", "blocks", "outputs", "spent"}); }
+  std::size_t name_limit() const override {
+    static constexpr std::size_t kLongest = longest({"scanned_to", "blocks", "outputs", "spent"});
+    return kLongest;
+  }
   json::Sink& member(std::string_view key) override {
     if (key == "scanned_to") return fresh(scanned_to_);
     if (key == "blocks") return fresh(blocks_);
@@ -380,7 +388,10 @@ ScanPage kept_page(const PageReader<KeptPage>& reader, KeptPage& kept, std::uint
 // A "submit_tx" result: the transaction id.
 class SubmitReader final : public json::Sink {
  public:
-  std::size_t name_limit() const override { return longest({"txid"}); }
+  std::size_t name_limit() const override {
+    static constexpr std::size_t kLongest = longest({"txid"});
+    return kLongest;
+  }
   json::Sink& member(std::string_view key) override {
     if (key == "txid") return fresh(txid_);
     return json::discard();
@@ -418,7 +429,8 @@ class ReplyReader final : public json::Sink {
 
   void begin_object() override { whole_.begin_object(); }
   std::size_t name_limit() const override {
-    return std::max({longest({"error", "result"}), result_.name_limit(), whole_.name_limit()});
+    static constexpr std::size_t kLongest = longest({"error", "result"});
+    return std::max({kLongest, result_.name_limit(), whole_.name_limit()});
   }
   json::Sink& member(std::string_view key) override {
     if (key == "error") return fresh(error_);
