@@ -970,9 +970,8 @@ class Reader {
     DecimalDigits& number = number_;
     number.clear();
     char buf[24];
-    for (const char* d = buf; d != std::to_chars(buf, buf + sizeof buf, significand).ptr; ++d) {
-      number.integer_digit(*d);
-    }
+    const char* read_so_far = std::to_chars(buf, buf + sizeof buf, significand).ptr;
+    for (const char* d = buf; d != read_so_far; ++d) number.integer_digit(*d);
 
     // Digits until the next byte is none; counts them.
     auto digits = [&](auto&& take, std::size_t& count) -> bool {
