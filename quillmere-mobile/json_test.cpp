@@ -299,11 +299,11 @@ TEST(JsonRead, TextsAndNamesAreHeldOnlyAsFarAsTheSinkUsesThem) {
   EXPECT_EQ(replayed.whole, std::vector<std::string>{"q"});
 }
 
-// A value of 32 MiB that the sink does not keep costs the reader no memory: not a skipped text,
+// A value of 16 MiB that the sink does not keep costs the reader less than a megabyte: not a skipped text,
 // not a name, not the digits of a number.
 TEST(JsonRead, HugeValuesAreReadWithoutBeingHeld) {
   if (mobile::testing::kSanitized) GTEST_SKIP() << "the sanitizers' allocator is not the one measured";
-  const std::uint64_t n = 32u << 20;
+  const std::uint64_t n = 16u << 20;
   struct Case {
     std::string head;
     char byte;

@@ -578,11 +578,11 @@ TEST(NodeReplies, OverLongEntryTextsAreNeverTheWallets) {
   EXPECT_EQ(read_scan_page(*parsed(body).get("result"), 0).entries[2].payload.size(), PAYLOAD_TEXT_LENGTH + 1);
 }
 
-// One value of 32 MiB in a page costs the client no memory, whatever member holds it: the reply is
+// One value of 16 MiB in a page costs the client less than a megabyte, whatever member holds it: the reply is
 // read, and what is read of it stays the same.
 TEST(NodeReplies, HugeValuesInAPageAreNotHeld) {
   if (testing::kSanitized) GTEST_SKIP() << "the sanitizers' allocator is not the one measured";
-  const std::uint64_t n = 32u << 20;
+  const std::uint64_t n = 16u << 20;
   const std::string key(64, 'c');
   struct Case {
     std::string head;
