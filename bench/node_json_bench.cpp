@@ -170,8 +170,8 @@ void node_reply_huge_value_peak_rss(benchmark::State& state) {
       {"one text in \"spent\"", t::one_long_run(R"({"result":{"spent":[")", 'a', R"("]}})", bytes), nullptr,
        64 * MB},
       {"one text in \"payload\"",
-       t::one_long_run(R"({"result":{"outputs":[{"height":1,"commit":")" + hex + R"(","ephemeral_pk":")" + hex +
-                           R"(","output_pk":")" + hex + R"(","view_tag":1,"payload":")",
+       t::one_long_run(R"({"result":{"outputs":[{"height":1,"commit":")" + hex + R"(","ephemeral_pk":")" +
+                           hex + R"(","output_pk":")" + hex + R"(","view_tag":1,"payload":")",
                        'a', R"("}]}})", bytes),
        nullptr, 64 * MB},
       {"one text in an ignored member", t::one_long_run(R"({"result":{"note":")", 'a', R"("}})", bytes),

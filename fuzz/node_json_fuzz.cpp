@@ -129,8 +129,8 @@ void number_as_its_digits(std::string_view text, const json::Value& v) {
   const auto d = v.as_double();
   if (!d) return;
   std::string_view digits = text;
-  while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t' || digits.back() == '\n' ||
-                             digits.back() == '\r'))
+  while (!digits.empty() &&
+         (digits.back() == ' ' || digits.back() == '\t' || digits.back() == '\n' || digits.back() == '\r'))
     digits.remove_suffix(1);
   while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t' || digits.front() == '\n' ||
                              digits.front() == '\r'))

@@ -249,7 +249,8 @@ TEST(JsonRead, TextsAndNamesAreHeldOnlyAsFarAsTheSinkUsesThem) {
                                           "\"a\xc3\xa9\\n\""};
   for (const auto& text : texts) {
     const std::string decoded = *parse(text)->as_string();
-    for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{100}}) {
+    for (std::size_t limit :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{100}}) {
       for (std::size_t step : {std::size_t{1}, std::size_t{64}}) {
         LimitedSink sink;
         sink.texts = limit;
@@ -299,8 +300,8 @@ TEST(JsonRead, TextsAndNamesAreHeldOnlyAsFarAsTheSinkUsesThem) {
   EXPECT_EQ(replayed.whole, std::vector<std::string>{"q"});
 }
 
-// A value of 16 MiB that the sink does not keep costs the reader less than a megabyte: not a skipped text,
-// not a name, not the digits of a number.
+// A value of 16 MiB that the sink does not keep costs the reader less than a megabyte: not a
+// skipped text, not a name, not the digits of a number.
 TEST(JsonRead, HugeValuesAreReadWithoutBeingHeld) {
   if (mobile::testing::kSanitized) GTEST_SKIP() << "the sanitizers' allocator is not the one measured";
   const std::uint64_t n = 16u << 20;

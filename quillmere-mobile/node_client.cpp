@@ -245,8 +245,8 @@ class EntryReader final : public json::Sink {
   }
 
   std::size_t name_limit() const override {
-    static constexpr std::size_t kLongest =
-        longest({"height", "timestamp", "commit", "ephemeral_pk", "output_pk", "view_tag", "payload", "coinbase"});
+    static constexpr std::size_t kLongest = longest(
+        {"height", "timestamp", "commit", "ephemeral_pk", "output_pk", "view_tag", "payload", "coinbase"});
     return kLongest;
   }
   json::Sink& member(std::string_view key) override {

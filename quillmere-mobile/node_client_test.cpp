@@ -575,11 +575,12 @@ TEST(NodeReplies, OverLongEntryTextsAreNeverTheWallets) {
   EXPECT_EQ(kept->entries[5].output_pk.size(), KEY_TEXT_LENGTH + 1);
   EXPECT_TRUE(kept->spent.empty());
   // The same from a tree of the reply.
-  EXPECT_EQ(read_scan_page(*parsed(body).get("result"), 0).entries[2].payload.size(), PAYLOAD_TEXT_LENGTH + 1);
+  EXPECT_EQ(read_scan_page(*parsed(body).get("result"), 0).entries[2].payload.size(),
+            PAYLOAD_TEXT_LENGTH + 1);
 }
 
-// One value of 16 MiB in a page costs the client less than a megabyte, whatever member holds it: the reply is
-// read, and what is read of it stays the same.
+// One value of 16 MiB in a page costs the client less than a megabyte, whatever member holds it:
+// the reply is read, and what is read of it stays the same.
 TEST(NodeReplies, HugeValuesInAPageAreNotHeld) {
   if (testing::kSanitized) GTEST_SKIP() << "the sanitizers' allocator is not the one measured";
   const std::uint64_t n = 16u << 20;
@@ -588,8 +589,8 @@ TEST(NodeReplies, HugeValuesInAPageAreNotHeld) {
     std::string head;
     char byte;
     std::string tail;
-    std::string error;           // empty: read
-    std::uint64_t entries = 0;   // counted for the page
+    std::string error;          // empty: read
+    std::uint64_t entries = 0;  // counted for the page
   };
   const std::vector<Case> cases = {
       {R"({"result":{"spent":[")", 'a', R"("]}})", ""},

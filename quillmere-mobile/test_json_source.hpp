@@ -39,7 +39,11 @@ inline std::uint64_t heap_in_use() {
 class RunSource final : public json::Source {
  public:
   RunSource(std::string head, char byte, std::uint64_t count, std::string tail)
-      : head_(std::move(head)), block_(65536, byte), left_(count), tail_(std::move(tail)), start_(heap_in_use()) {}
+      : head_(std::move(head)),
+        block_(65536, byte),
+        left_(count),
+        tail_(std::move(tail)),
+        start_(heap_in_use()) {}
   types::Result<std::string_view, json::ReadError> next() override {
     note();
     if (!head_sent_) {
