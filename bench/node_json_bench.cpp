@@ -1,8 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "quillmere-mobile/json.hpp"
+#include "quillmere-mobile/mobile_wallet.hpp"
 #include "quillmere-mobile/node_client.hpp"
 #include "quillmere-mobile/test_hostile_node.hpp"
 #include "quillmere-mobile/test_json_source.hpp"
@@ -114,3 +120,104 @@ static void node_reply_peak_rss(benchmark::State& state) {
   if (peak.peak_rss > bound) state.SkipWithError("peak resident memory above the bound");
 }
 BENCHMARK(node_reply_peak_rss)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A wallet made once in a folder of its own, before any child syncs it: every child starts from
+// it as it was made.
+class FreshWallet {
+ public:
+  static FreshWallet* get() {
+    static std::unique_ptr<FreshWallet> w = make();
+    return w.get();
+  }
+  ~FreshWallet() {
+    wallet.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::shared_ptr<qm::MobileWallet> wallet;
+  std::filesystem::path dir;
+
+ private:
+  static std::unique_ptr<FreshWallet> make() {
+    auto f = std::make_unique<FreshWallet>();
+    f->dir = std::filesystem::temp_directory_path() / ("qm-reply-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(f->dir);
+    ::setenv("QUILLMERE_KEYSTORE_DIR", (f->dir / "keystore").c_str(), 1);
+    auto w = qm::MobileWallet::create((f->dir / "wallet").string(), "devnet", 0);
+    if (!w) return nullptr;
+    f->wallet = *w;
+    return f;
+  }
+};
+
+// Peak resident memory of a fresh wallet's whole sync when its one reply, just under the
+// 256 MiB cap of a page, holds one huge value, against the same sync of an empty page. Goal:
+// at most 64 MB above the empty page for every shape but the last, whose spent texts are all
+// valid and are all kept.
+void node_reply_huge_value_peak_rss(benchmark::State& state) {
+  namespace t = qm::testing;
+  constexpr std::uint64_t bytes = 250'000'000;
+  constexpr std::uint64_t MB = 1'000'000;
+  const std::string hex(64, 'a');
+  struct Case {
+    const char* label;
+    t::GeneratedBody body;
+    const char* failure;      // nullptr: the sync succeeds; else a text its failure holds
+    std::uint64_t above = 0;  // the most above the empty page's peak
+  };
+  const Case cases[] = {
+      {"one text in \"spent\"", t::one_long_run(R"({"result":{"spent":[")", 'a', R"("]}})", bytes), nullptr,
+       64 * MB},
+      {"one text in \"payload\"",
+       t::one_long_run(R"({"result":{"outputs":[{"height":1,"commit":")" + hex + R"(","ephemeral_pk":")" +
+                           hex + R"(","output_pk":")" + hex + R"(","view_tag":1,"payload":")",
+                       'a', R"("}]}})", bytes),
+       nullptr, 64 * MB},
+      {"one text in an ignored member", t::one_long_run(R"({"result":{"note":")", 'a', R"("}})", bytes),
+       nullptr, 64 * MB},
+      {"one member name", t::one_long_run(R"({"result":{")", 'a', R"(":1}})", bytes), nullptr, 64 * MB},
+      {"a number's digits", t::one_long_run(R"({"result":{"blocks":)", '1', "}}", bytes),
+       "number out of range", 64 * MB},
+      {"an \"error\" text", t::one_long_run(R"({"error":")", 'a', R"("})", bytes), "aaaa", 64 * MB},
+      {"valid spent texts",
+       t::repeated(R"({"result":{"spent":[)", "\"" + hex + "\",", "\"" + hex + "\"]}}", bytes), nullptr,
+       160 * MB},
+  };
+  const Case& c = cases[state.range(0)];
+  FreshWallet* fresh = FreshWallet::get();
+  if (fresh == nullptr) return state.SkipWithError("no wallet could be made");
+  auto sync_peak = [&](const t::GeneratedBody& body, const char* failure) {
+    t::StreamingNode node(body);
+    return t::peak_rss_of([&] {
+      auto found = fresh->wallet->sync(node.url());
+      if (failure == nullptr) return found.ok();
+      return !found.ok() && found.error().msg.find(failure) != std::string::npos;
+    });
+  };
+  t::ChildPeak empty, peak;
+  for (auto _ : state) {
+    empty = sync_peak({R"({"result":{"blocks":0,"outputs":[],"spent":[]}})", {}, 0, {}}, nullptr);
+    peak = sync_peak(c.body, c.failure);
+  }
+  if (!empty.ran || !empty.ok || !peak.ran || !peak.ok) return state.SkipWithError("the sync went otherwise");
+  const double above = static_cast<double>(peak.peak_rss) - static_cast<double>(empty.peak_rss);
+  state.SetLabel(c.label);
+  state.counters["reply_MB"] = static_cast<double>(c.body.size()) / MB;
+  state.counters["empty_page_peak_MB"] = static_cast<double>(empty.peak_rss) / MB;
+  state.counters["peak_rss_MB"] = static_cast<double>(peak.peak_rss) / MB;
+  state.counters["above_empty_MB"] = above / MB;
+  state.counters["bound_MB"] = static_cast<double>(c.above) / MB;
+  if (above > static_cast<double>(c.above)) {
+    const std::string why = std::string(c.label) + ": peak resident memory " + std::to_string(above / MB) +
+                            " MB above the empty page's, more than " + std::to_string(c.above / MB) + " MB";
+    state.SkipWithError(why.c_str());
+  }
+}
+
+}  // namespace
+BENCHMARK(node_reply_huge_value_peak_rss)
+    ->Name("node_reply_peak_rss/huge_value")
+    ->DenseRange(0, 6)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

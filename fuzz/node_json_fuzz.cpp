@@ -2,7 +2,10 @@
 // survives writing and reading back, whatever pieces the body arrives in; values then go
 // through every reader of the node's results, and the readers that take a reply body as it
 // arrives must agree with reading its tree under the result rules. A page scanned for a wallet
-// as it arrives must be the page its tree gives, scanned after.
+// as it arrives must be the page its tree gives, scanned after; no text of a page read as it
+// arrives is longer than what can be of use, and a number keeps the value of all its digits.
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -100,11 +103,43 @@ void agrees(const NodeResult<T>& streamed,
   }
   const json::Value& reply = *tree;
   if (const json::Value* error = reply.get("error"); error != nullptr && error->as_string() != nullptr) {
-    check(!streamed.ok() && streamed.error().msg == *error->as_string());
+    check(!streamed.ok() && streamed.error().msg == node_error_text(*error->as_string()));
     return;
   }
   const json::Value* result = reply.get("result");
   check(streamed.ok() && same(*streamed, from_tree(result != nullptr ? *result : reply)));
+}
+
+// No more of a text is held than can be of use, and one character more of a longer one.
+bool held_within_use(const ScanPage& page) {
+  for (const auto& e : page.entries) {
+    for (const std::string* key : {&e.commit, &e.ephemeral_pk, &e.output_pk}) {
+      if (key->size() > KEY_TEXT_LENGTH + 1) return false;
+    }
+    if (e.payload.size() > PAYLOAD_TEXT_LENGTH + 1) return false;
+  }
+  for (const auto& s : page.spent) {
+    if (s.size() != SPENT_TEXT_LENGTH) return false;
+  }
+  return true;
+}
+
+// A number read whole reads as all its digits do at once.
+void number_as_its_digits(std::string_view text, const json::Value& v) {
+  const auto d = v.as_double();
+  if (!d) return;
+  std::string_view digits = text;
+  while (!digits.empty() &&
+         (digits.back() == ' ' || digits.back() == '\t' || digits.back() == '\n' || digits.back() == '\r'))
+    digits.remove_suffix(1);
+  while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t' || digits.front() == '\n' ||
+                             digits.front() == '\r'))
+    digits.remove_prefix(1);
+  double whole = 0;
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+  if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) {
+    check(whole == *d && std::signbit(whole) == std::signbit(*d));
+  }
 }
 
 // Every body, JSON or not.
@@ -112,8 +147,10 @@ void streamed_replies(std::string_view text) {
   auto tree = json::parse(text);
   TwoPieces a(text, text.size() / 3), b(text, text.size() / 3), c(text, text.size() / 3),
       d(text, text.size() / 3);
+  auto page = read_scan_feed_reply(a, 7);
+  check(!page.ok() || held_within_use(*page));
   agrees(
-      read_scan_feed_reply(a, 7), tree, [](const json::Value& r) { return read_scan_page(r, 7); }, same_page);
+      page, tree, [](const json::Value& r) { return read_scan_page(r, 7); }, same_page);
   quillmere::wallet::PageScan scan(scanning_wallet());
   agrees(read_scan_feed_reply(d, 7, scan), tree, scanned_after, same_scanned);
   agrees(read_status_reply(b), tree, read_status_tip, std::equal_to<>());
@@ -137,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(*split == *whole);
 
   const json::Value& v = *whole;
+  number_as_its_digits(text, v);
   auto again = json::parse(json::write(v));
   check(again.ok() && *again == v);
 

@@ -24,6 +24,7 @@ constexpr std::size_t kPlaintextSize = kValueSize + kBlindSize + kMemoSize;     
 constexpr std::size_t kTagSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;       // 16
 constexpr std::size_t kNonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;  // 24
 static_assert(kTagSize == 16 && kNonceSize == 24);
+static_assert(kPlaintextSize + kTagSize == stealth::PAYLOAD_BYTES);
 static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == 32);
 
 using Plaintext = std::array<std::uint8_t, kPlaintextSize>;

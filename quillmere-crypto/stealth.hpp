@@ -51,6 +51,10 @@ struct ScannedOutput {
 
 namespace stealth {
 
+// The payload of every output: the sealed value, blind and memo, then the 16-byte tag. A payload
+// of any other length is never a wallet's.
+inline constexpr std::size_t PAYLOAD_BYTES = 120;
+
 struct CreatedOutput {
   Output output;
   Scalar blind;

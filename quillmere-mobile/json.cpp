@@ -416,51 +416,137 @@ const char* plain_run_end(const char* p, const char* end) {
   return p;
 }
 
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    // ASCII eight bytes at a time: hex texts are all of this.
-    while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ULL) != 0) break;
-      p += 8;
+// Whether a text's bytes, fed in any number of pieces, are UTF-8: no overlong form, surrogate or
+// value past U+10FFFF, and no sequence left open at the end.
+class Utf8Check {
+ public:
+  void feed(const char* data, std::size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + n;
+    while (ok_ && p < end) {
+      if (need_ == 0) {
+        // ASCII eight bytes at a time: hex texts are all of this.
+        while (end - p >= 8) {
+          std::uint64_t w;
+          std::memcpy(&w, p, 8);
+          if ((w & 0x8080808080808080ULL) != 0) break;
+          p += 8;
+        }
+        if (p == end) break;
+        lead(*p++);
+      } else {
+        const unsigned c = *p++;
+        if (c < lo_ || c > hi_) {
+          ok_ = false;
+        } else {
+          --need_;
+          lo_ = 0x80;
+          hi_ = 0xBF;
+        }
+      }
     }
-    if (p == end) break;
-    const unsigned c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t n;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p <= static_cast<std::ptrdiff_t>(n)) return false;
-    for (std::size_t i = 1; i <= n; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF.
-    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    p += n + 1;
   }
-  return true;
-}
+  bool complete() const { return ok_ && need_ == 0; }
+
+ private:
+  // A byte where a character begins; the range of the next byte rules out overlong forms,
+  // surrogates and values past U+10FFFF.
+  void lead(unsigned c) {
+    if (c < 0x80) return;
+    lo_ = 0x80;
+    hi_ = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need_ = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need_ = 2;
+      if (c == 0xE0) lo_ = 0xA0;
+      if (c == 0xED) hi_ = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need_ = 3;
+      if (c == 0xF0) lo_ = 0x90;
+      if (c == 0xF4) hi_ = 0x8F;
+    } else {
+      ok_ = false;
+    }
+  }
+
+  bool ok_ = true;
+  unsigned need_ = 0;  // continuation bytes still to come
+  unsigned lo_ = 0x80, hi_ = 0xBF;
+};
+
+// The digits of a number read as a double that decide its value: the first kValueDigits
+// significant ones and whether any digit after them is not zero. The exact decimal form of a
+// double, or of the midpoint between two neighbours, has at most 767 significant digits, so
+// every number that agrees with another on more than that and on whether the rest is zero rounds
+// the same way, to the same double or past the range of doubles.
+class DecimalDigits {
+ public:
+  static constexpr std::size_t kValueDigits = 800;
+
+  void integer_digit(char d) {
+    if (digits_.empty() && d == '0') return;  // the lone 0 of a number below 1
+    ++integer_digits_;
+    if (digits_.size() < kValueDigits) {
+      digits_.push_back(d);
+    } else {
+      sticky_ = sticky_ || d != '0';
+      ++shift_;
+    }
+  }
+
+  void fraction_digit(char d) {
+    if (digits_.empty() && d == '0') {
+      ++leading_fraction_zeros_;
+      --shift_;
+    } else if (digits_.size() < kValueDigits) {
+      digits_.push_back(d);
+      --shift_;
+    } else {
+      sticky_ = sticky_ || d != '0';
+    }
+  }
+
+  // The kept digits, a non-zero digit standing for the rest when it was not all zeros, and the
+  // power of ten: a text that from_chars reads as the whole number with `exponent` added.
+  const std::string& text(std::int64_t exponent) {
+    text_ = digits_.empty() ? "0" : digits_;
+    std::int64_t e = shift_ + exponent;
+    if (sticky_) {
+      text_.push_back('1');
+      --e;
+    }
+    text_.push_back('e');
+    char buf[24];
+    text_.append(buf, std::to_chars(buf, buf + sizeof buf, e).ptr);
+    return text_;
+  }
+
+  // Roughly the decimal exponent of the number before any "e" part: the count of its integer
+  // digits when it is 1 or more, else minus the zeros after the point before the first other
+  // digit (0 when there is none).
+  std::int64_t magnitude() const {
+    if (integer_digits_ > 0) return integer_digits_;
+    if (!digits_.empty()) return -leading_fraction_zeros_;
+    return 0;
+  }
+
+  void clear() {
+    digits_.clear();
+    shift_ = 0;
+    sticky_ = false;
+    integer_digits_ = 0;
+    leading_fraction_zeros_ = 0;
+  }
+
+ private:
+  std::string digits_;
+  std::string text_;
+  std::int64_t shift_ = 0;  // the power of ten of the last digit kept
+  bool sticky_ = false;
+  std::int64_t integer_digits_ = 0;
+  std::int64_t leading_fraction_zeros_ = 0;
+};
 
 int hex_value(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -611,8 +697,12 @@ class Reader {
       case '"':
         eat();
         text_.clear();
-        if (!parse_string(text_)) return false;
-        out.text(text_);
+        if (!parse_string(text_, out.text_limit())) return false;
+        if (cut_) {
+          out.cut_text(text_);
+        } else {
+          out.text(text_);
+        }
         return true;
       case '[':
         return parse_array(out);
@@ -691,7 +781,8 @@ class Reader {
       if (c != '"') return fail_peek(Code::KeyMustBeAString);
       eat();
       key_.clear();
-      if (!parse_string(key_)) return false;
+      if (!parse_string(key_, out.name_limit())) return false;
+      const bool known = !cut_;
 
       c = skip_ws();
       if (c == kFail) return false;
@@ -700,7 +791,7 @@ class Reader {
       eat();
 
       // The key is not needed past this call: the member's value may reuse key_.
-      if (!parse_value(out.member(key_))) return false;
+      if (!parse_value(known ? out.member(key_) : discard())) return false;
     }
     eat();
     ++remaining_depth_;
@@ -708,67 +799,90 @@ class Reader {
     return true;
   }
 
-  // After the opening quote; appends the decoded text to out.
-  bool parse_string(std::string& out) {
+  // After the opening quote: reads the whole text and checks it, and keeps in out, which starts
+  // empty, its first `limit` bytes decoded; cut_ tells whether more followed.
+  bool parse_string(std::string& out, std::size_t limit) {
+    cut_ = false;
+    utf8_ = Utf8Check();
     for (;;) {
-      // Copy the plain run that the current chunk holds in one go.
+      // Take the plain run that the current chunk holds in one go.
       const char* run = p_;
       p_ = plain_run_end(p_, end_);
-      out.append(run, static_cast<std::size_t>(p_ - run));
+      keep(out, limit, run, static_cast<std::size_t>(p_ - run));
 
       int c = next();
       if (c == kFail) return false;
       if (c == kEof) return fail(Code::EofWhileParsingString);
       if (c == '"') {
-        if (!valid_utf8(out)) return fail(Code::InvalidUnicodeCodePoint);
+        if (!utf8_.complete()) return fail(Code::InvalidUnicodeCodePoint);
         return true;
       }
       if (c == '\\') {
-        if (!parse_escape(out)) return false;
+        if (!parse_escape(out, limit)) return false;
         continue;
       }
       if (!kStringStop[static_cast<unsigned char>(c)]) {
-        out.push_back(static_cast<char>(c));  // the chunk ended inside a plain run
+        const char byte = static_cast<char>(c);  // the chunk ended inside a plain run
+        keep(out, limit, &byte, 1);
         continue;
       }
       return fail(Code::ControlCharacterWhileParsingString, c);
     }
   }
 
-  bool parse_escape(std::string& out) {
+  // Decoded bytes of a text: checked, and appended to out as far as the limit allows.
+  void keep(std::string& out, std::size_t limit, const char* bytes, std::size_t n) {
+    utf8_.feed(bytes, n);
+    const std::size_t room = limit - out.size();
+    if (n > room) {
+      out.append(bytes, room);
+      cut_ = true;
+    } else {
+      out.append(bytes, n);
+    }
+  }
+
+  bool parse_escape(std::string& out, std::size_t limit) {
     int c = next();
     if (c == kFail) return false;
     if (c == kEof) return fail(Code::EofWhileParsingString);
+    char byte;
     switch (c) {
       case '"':
-        out.push_back('"');
-        return true;
+        byte = '"';
+        break;
       case '\\':
-        out.push_back('\\');
-        return true;
+        byte = '\\';
+        break;
       case '/':
-        out.push_back('/');
-        return true;
+        byte = '/';
+        break;
       case 'b':
-        out.push_back('\b');
-        return true;
+        byte = '\b';
+        break;
       case 'f':
-        out.push_back('\f');
-        return true;
+        byte = '\f';
+        break;
       case 'n':
-        out.push_back('\n');
-        return true;
+        byte = '\n';
+        break;
       case 'r':
-        out.push_back('\r');
-        return true;
+        byte = '\r';
+        break;
       case 't':
-        out.push_back('\t');
+        byte = '\t';
+        break;
+      case 'u': {
+        std::string decoded;  // at most four bytes: never allocates
+        if (!parse_unicode_escape(decoded)) return false;
+        keep(out, limit, decoded.data(), decoded.size());
         return true;
-      case 'u':
-        return parse_unicode_escape(out);
+      }
       default:
         return fail(Code::InvalidEscape, c);
     }
+    keep(out, limit, &byte, 1);
+    return true;
   }
 
   // Four hex digits after "\u".
@@ -850,33 +964,35 @@ class Reader {
     return true;
   }
 
-  // The rest of a number that is not a 64-bit integer, from the digits read so far.
+  // The rest of a number that is not a 64-bit integer, from the digits read so far. Only the
+  // digits that decide its value are held, however many there are.
   bool parse_double(bool positive, std::uint64_t significand, Sink& out) {
-    std::string& text = number_text_;
-    text.clear();
+    DecimalDigits& number = number_;
+    number.clear();
     char buf[24];
-    text.append(buf, std::to_chars(buf, buf + sizeof buf, significand).ptr);
-    std::size_t int_digits = text.size();
+    const char* read_so_far = std::to_chars(buf, buf + sizeof buf, significand).ptr;
+    for (const char* d = buf; d != read_so_far; ++d) number.integer_digit(*d);
 
-    auto digits = [&](std::size_t& count) -> bool {
+    // Digits until the next byte is none; counts them.
+    auto digits = [&](auto&& take, std::size_t& count) -> bool {
       for (;;) {
         int d = peek();
         if (d == kFail) return false;
         if (d < '0' || d > '9') return true;
         eat();
-        text.push_back(static_cast<char>(d));
+        take(static_cast<char>(d));
         ++count;
       }
     };
 
-    if (!digits(int_digits)) return false;
+    std::size_t int_digits = 0;
+    if (!digits([&](char d) { number.integer_digit(d); }, int_digits)) return false;
     int c = peek();
     if (c == kFail) return false;
     if (c == '.') {
       eat();
-      text.push_back('.');
       std::size_t frac_digits = 0;
-      if (!digits(frac_digits)) return false;
+      if (!digits([&](char d) { number.fraction_digit(d); }, frac_digits)) return false;
       if (frac_digits == 0) {
         return fail_peek(peek() == kEof ? Code::EofWhileParsingValue : Code::InvalidNumber);
       }
@@ -886,58 +1002,40 @@ class Reader {
     std::int64_t exponent = 0;
     if (c == 'e' || c == 'E') {
       eat();
-      text.push_back('e');
       int s = peek();
       if (s == kFail) return false;
       bool negative_exp = false;
       if (s == '+' || s == '-') {
         eat();
         negative_exp = s == '-';
-        text.push_back(static_cast<char>(s));
       }
       int d = next();
       if (d == kFail) return false;
       if (d == kEof) return fail(Code::EofWhileParsingValue);
       if (d < '0' || d > '9') return fail(Code::InvalidNumber, d);
-      text.push_back(static_cast<char>(d));
       exponent = d - '0';
       for (;;) {
         int e = peek();
         if (e == kFail) return false;
         if (e < '0' || e > '9') break;
         eat();
-        text.push_back(static_cast<char>(e));
+        // Far past the range of doubles already: more digits change nothing.
         if (exponent < 1'000'000'000) exponent = exponent * 10 + (e - '0');
       }
       if (negative_exp) exponent = -exponent;
     }
 
+    const std::string& text = number.text(exponent);
     double value = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec == std::errc::result_out_of_range) {
-      if (magnitude(text) + exponent > 0) return fail(Code::NumberOutOfRange);
+      if (number.magnitude() + exponent > 0) return fail(Code::NumberOutOfRange);
       value = 0.0;  // too small: it reads as zero
     } else if (r.ec != std::errc()) {
       return fail(Code::InvalidNumber);
     }
     out.real(positive ? value : -value);
     return true;
-  }
-
-  // Roughly the decimal exponent of a number's digits before any "e" part: positive when the
-  // digits reach past the point, zero or negative when they start after it.
-  static std::int64_t magnitude(std::string_view text) {
-    std::size_t e = text.find('e');
-    std::string_view mant = text.substr(0, e);
-    std::size_t point = mant.find('.');
-    std::string_view int_part = mant.substr(0, point);
-    std::size_t nz = int_part.find_first_not_of('0');
-    if (nz != std::string_view::npos) return static_cast<std::int64_t>(int_part.size() - nz);
-    if (point == std::string_view::npos) return 0;
-    std::string_view frac = mant.substr(point + 1);
-    std::size_t fnz = frac.find_first_not_of('0');
-    if (fnz == std::string_view::npos) return 0;
-    return -static_cast<std::int64_t>(fnz);
   }
 
   bool expect_end() {
@@ -957,9 +1055,11 @@ class Reader {
   std::uint64_t line_start_ = 0;
   bool began_ = false;
   unsigned remaining_depth_ = MAX_DEPTH + 1;
-  std::string number_text_;
-  std::string text_;  // the text value being read
-  std::string key_;   // the member name being read
+  DecimalDigits number_;  // the number being read, when it is not a 64-bit integer
+  std::string text_;      // what is held of the text value being read
+  std::string key_;       // what is held of the member name being read
+  Utf8Check utf8_;        // of the text or name being read
+  bool cut_ = false;      // whether it was longer than what is held
   ParseError error_;
 };
 
@@ -973,6 +1073,7 @@ class TreeBuilder final : public Sink {
   void unsigned_integer(std::uint64_t n) override { *out_ = Value(n); }
   void negative_integer(std::int64_t n) override { *out_ = Value(n); }
   void real(double d) override { *out_ = Value(d); }
+  std::size_t text_limit() const override { return NO_LIMIT; }
   void text(std::string& s) override { *out_ = Value(std::move(s)); }
 
   void begin_array() override { *out_ = Value(Array{}); }
@@ -986,6 +1087,7 @@ class TreeBuilder final : public Sink {
     *out_ = Value(Object{});
     pending_ = false;
   }
+  std::size_t name_limit() const override { return NO_LIMIT; }
   // A member goes into the map once its value is complete, when the next one begins.
   Sink& member(std::string_view key) override {
     commit();
@@ -1075,8 +1177,14 @@ void replay(const Value& v, Sink& sink) {
       }
       return;
     case Kind::String: {
-      std::string copy = *v.as_string();
-      sink.text(copy);
+      const std::string& s = *v.as_string();
+      const std::size_t limit = sink.text_limit();
+      std::string held = s.substr(0, limit);
+      if (s.size() > limit) {
+        sink.cut_text(held);
+      } else {
+        sink.text(held);
+      }
       return;
     }
     case Kind::Array:
@@ -1086,7 +1194,9 @@ void replay(const Value& v, Sink& sink) {
       return;
     case Kind::Object:
       sink.begin_object();
-      for (const auto& [key, member] : *v.as_object()) replay(member, sink.member(key));
+      for (const auto& [key, member] : *v.as_object()) {
+        replay(member, key.size() > sink.name_limit() ? discard() : sink.member(key));
+      }
       sink.end_object();
       return;
   }

@@ -158,6 +158,9 @@ inline constexpr unsigned MAX_DEPTH = 127;
 // end_array; an object likewise through member(key) for each member, in the order received.
 // Every default keeps nothing, and so does the sink of an element or member a sink does not
 // override: what is not kept is still read and checked in full.
+//
+// The reader holds no more of a text or a member name than the sink can use, so that one huge
+// value costs nothing beyond what is kept of it.
 class Sink {
  public:
   virtual ~Sink() = default;
@@ -167,16 +170,27 @@ class Sink {
   virtual void unsigned_integer(std::uint64_t) {}
   virtual void negative_integer(std::int64_t) {}
   virtual void real(double) {}
-  // The decoded text; the sink may move it out.
+  // The longest decoded text, in bytes, that the sink can use. A text no longer arrives whole
+  // through text(); of a longer one only its first text_limit() bytes are held, and they arrive
+  // through cut_text() (they may end inside a character). The sink may move either out.
+  virtual std::size_t text_limit() const { return 0; }
   virtual void text(std::string&) {}
+  virtual void cut_text(std::string&) {}
   virtual void begin_array() {}
   virtual Sink& element();
   virtual void end_array() {}
   virtual void begin_object() {}
+  // The longest decoded member name, in bytes, that the sink knows. A longer name is none of
+  // them: no more of it than that is held, and its value goes to discard() without a call to
+  // member().
+  virtual std::size_t name_limit() const { return 0; }
   // key lives only for the call.
   virtual Sink& member(std::string_view key);
   virtual void end_object() {}
 };
+
+// For a sink that keeps every text and name whole.
+inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
 
 // A sink that keeps nothing.
 Sink& discard();
@@ -186,7 +200,8 @@ types::Result<Value, ParseError> read(Source& source);
 types::Result<Value, ParseError> parse(std::string_view text);
 // As read, into a sink. Whatever the sink was given before a failure is to be dropped.
 types::Result<types::Unit, ParseError> read_into(Source& source, Sink& sink);
-// Delivers a value to a sink as reading its compact text would (object members in key order).
+// Delivers a value to a sink as reading its compact text would (object members in key order,
+// texts and names within the sink's limits).
 void replay(const Value& v, Sink& sink);
 
 }  // namespace quillmere::mobile::json

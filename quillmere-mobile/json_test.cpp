@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "quillmere-mobile/test_json_source.hpp"
@@ -13,6 +17,7 @@ namespace quillmere::mobile::json {
 namespace {
 
 using mobile::testing::PiecesSource;
+using mobile::testing::RunSource;
 
 std::string error_of(std::string_view text) {
   auto r = parse(text);
@@ -142,6 +147,192 @@ TEST(JsonRead, LongRunsStopAtEveryPosition) {
                 "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
                     std::to_string(at + 2))
           << at;
+    }
+  }
+}
+
+// The decimal digits of n times 2^a times 5^b.
+std::string decimal(std::uint64_t n, int twos, int fives) {
+  std::vector<std::uint64_t> digits;  // least significant first
+  for (; n != 0; n /= 10) digits.push_back(n % 10);
+  auto times = [&](std::uint64_t k) {
+    std::uint64_t carry = 0;
+    for (auto& d : digits) {
+      carry += d * k;
+      d = carry % 10;
+      carry /= 10;
+    }
+    for (; carry != 0; carry /= 10) digits.push_back(carry % 10);
+  };
+  for (int i = 0; i < twos; ++i) times(2);
+  for (int i = 0; i < fives; ++i) times(5);
+  std::string s;
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) s.push_back(static_cast<char>('0' + *it));
+  return s;
+}
+
+// A number's value is that of all its digits, however many there are: the reader holds only those
+// that decide it, and whether any digit after them is not zero.
+TEST(JsonRead, LongNumbersKeepTheValueOfAllTheirDigits) {
+  const std::string zeros(1000, '0');
+  const std::string tie = "9007199254740993";  // halfway between 2^53 and the next double
+  // Halfway between 0 and the smallest double: 2^-1075, 752 significant digits.
+  const std::string five_1075 = decimal(1, 0, 1075);
+  const std::string underflow_tie = "0." + std::string(1075 - five_1075.size(), '0') + five_1075;
+  // Halfway between the largest double and 2^1024.
+  const std::string overflow_tie = decimal((std::uint64_t{1} << 54) - 1, 970, 0);
+  std::string below_overflow_tie = overflow_tie;
+  below_overflow_tie.back() = static_cast<char>(below_overflow_tie.back() - 1);
+  struct Case {
+    std::string text;
+    std::optional<double> value;  // nothing: "number out of range"
+  };
+  const std::vector<Case> cases = {
+      {tie + "." + zeros, 9007199254740992.0},  // a tie goes to the even neighbour
+      {tie + "." + zeros + "1", 9007199254740994.0},
+      {"-" + tie + zeros + "1e-1001", -9007199254740994.0},
+      {"0." + zeros + tie + zeros + "1e1016", 9007199254740994.0},
+      {"0." + zeros + tie + "e1016", 9007199254740992.0},
+      {underflow_tie, 0.0},
+      {underflow_tie + zeros + "1", 5e-324},
+      {"-" + underflow_tie + zeros + "1", -5e-324},
+      {overflow_tie + "." + zeros, std::nullopt},
+      {below_overflow_tie + "." + std::string(1000, '9'), std::numeric_limits<double>::max()},
+      {"1" + std::string(3000, '2') + "e-2990", 1.2222222222222222e10},
+      {"1" + std::string(3000, '2') + "e-2600", std::nullopt},
+      {"0." + zeros + "1" + std::string(3000, '7') + "e1000", 0.17777777777777778},
+      {"1" + zeros + "e-1000", 1.0},
+      {"1" + zeros + "e-1000000000000000000000000", 0.0},
+      {"0." + zeros + "1e+0000000000000000000000000000000001", 0.0},
+  };
+  for (const auto& c : cases) {
+    auto v = parse(c.text);
+    // Reading every digit at once agrees.
+    double whole = 0;
+    const auto r = std::from_chars(c.text.data(), c.text.data() + c.text.size(), whole);
+    if (!c.value) {
+      EXPECT_EQ(r.ec, std::errc::result_out_of_range) << c.text.substr(0, 40);
+      ASSERT_FALSE(v.ok()) << c.text.substr(0, 40);
+      EXPECT_EQ(v.error().message, "number out of range");
+      EXPECT_EQ(v.error().column, c.text.size());
+      continue;
+    }
+    ASSERT_TRUE(v.ok()) << c.text.substr(0, 40) << ": " << v.error().to_string();
+    ASSERT_TRUE(v->as_double()) << c.text.substr(0, 40);
+    EXPECT_EQ(*v->as_double(), *c.value) << c.text.substr(0, 40);
+    EXPECT_EQ(std::signbit(*v->as_double()), c.text[0] == '-') << c.text.substr(0, 40);
+    if (r.ec == std::errc()) {
+      EXPECT_EQ(*v->as_double(), whole) << c.text.substr(0, 40);
+    }
+  }
+}
+
+// Keeps texts and names as far as its limits allow, and notes how each arrived.
+struct LimitedSink final : Sink {
+  std::size_t texts = 0, names = 0;
+  std::vector<std::string> whole, cut, members;
+  std::size_t text_limit() const override { return texts; }
+  void text(std::string& s) override { whole.push_back(s); }
+  void cut_text(std::string& s) override { cut.push_back(s); }
+  Sink& element() override { return *this; }
+  std::size_t name_limit() const override { return names; }
+  Sink& member(std::string_view key) override {
+    members.emplace_back(key);
+    return *this;
+  }
+};
+
+// A sink gets a text whole when it can use all of it, else its start; either way the whole text
+// is read and checked, with the failures and places of a text read whole.
+TEST(JsonRead, TextsAndNamesAreHeldOnlyAsFarAsTheSinkUsesThem) {
+  const std::vector<std::string> texts = {R"("")", R"("abcdef")", R"("a\u00e9b")", R"("\ud83d\ude00xy")",
+                                          "\"a\xc3\xa9\\n\""};
+  for (const auto& text : texts) {
+    const std::string decoded = *parse(text)->as_string();
+    for (std::size_t limit :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{100}}) {
+      for (std::size_t step : {std::size_t{1}, std::size_t{64}}) {
+        LimitedSink sink;
+        sink.texts = limit;
+        PiecesSource src(text, step);
+        ASSERT_TRUE(read_into(src, sink).ok()) << text;
+        if (decoded.size() <= limit) {
+          EXPECT_EQ(sink.whole, std::vector<std::string>{decoded}) << text << " " << limit;
+          EXPECT_TRUE(sink.cut.empty());
+        } else {
+          EXPECT_EQ(sink.cut, std::vector<std::string>{decoded.substr(0, limit)}) << text << " " << limit;
+          EXPECT_TRUE(sink.whole.empty());
+        }
+      }
+    }
+  }
+  for (const std::string bad : {"\"abcdef\xff\"", "\"abcdef\xc3\"", "\"abcdef\x01\"", "\"abcdef\\q\"",
+                                "\"abcdef\\ud800\"", "\"abcdef", "{\"abcdef\xed\xa0\x80\":1}"}) {
+    LimitedSink sink;
+    sink.texts = 2;
+    sink.names = 2;
+    PiecesSource src(bad, 3);
+    auto r = read_into(src, sink);
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_EQ(r.error(), parse(bad).error()) << bad;
+  }
+
+  // A name longer than any the sink knows reaches it not at all, nor does its value.
+  const std::string doc = R"({"ab":1,"abcdef":{"x":2},"a\u00e9":3})";
+  LimitedSink three;
+  three.names = 3;
+  PiecesSource src(doc, 5);
+  ASSERT_TRUE(read_into(src, three).ok());
+  EXPECT_EQ(three.members, (std::vector<std::string>{"ab", "a\xc3\xa9"}));
+  LimitedSink six;
+  six.names = 6;
+  PiecesSource src6(doc, 5);
+  ASSERT_TRUE(read_into(src6, six).ok());
+  EXPECT_EQ(six.members, (std::vector<std::string>{"ab", "abcdef", "x", "a\xc3\xa9"}));
+
+  // What a tree gives back is delivered within the same limits.
+  LimitedSink replayed;
+  replayed.texts = 2;
+  replayed.names = 3;
+  replay(*parse(R"({"abcd":"xyz","ab":["abc","q"]})"), replayed);
+  EXPECT_EQ(replayed.members, std::vector<std::string>{"ab"});
+  EXPECT_EQ(replayed.cut, std::vector<std::string>{"ab"});
+  EXPECT_EQ(replayed.whole, std::vector<std::string>{"q"});
+}
+
+// A value of 16 MiB that the sink does not keep costs the reader less than a megabyte: not a
+// skipped text, not a name, not the digits of a number.
+TEST(JsonRead, HugeValuesAreReadWithoutBeingHeld) {
+  if (mobile::testing::kSanitized) GTEST_SKIP() << "the sanitizers' allocator is not the one measured";
+  const std::uint64_t n = 16u << 20;
+  struct Case {
+    std::string head;
+    char byte;
+    std::string tail;
+    std::string error;  // empty: read
+  };
+  const std::vector<Case> cases = {
+      {"\"", 'a', "\"", ""},
+      {"{\"", 'a', "\":1}", ""},
+      {"{\"a\":\"", 'a', "\"}", ""},
+      {"[\"", 'a', "\"]", ""},
+      {"1", '1', "", "number out of range at line 1 column " + std::to_string(n + 1)},
+      {"0.", '0', "1", ""},
+      {"-1.", '5', "e-400", ""},
+      {"1e", '0', "", ""},
+  };
+  for (const auto& c : cases) {
+    for (bool limited : {false, true}) {
+      RunSource src(c.head, c.byte, n, c.tail);
+      LimitedSink sink;
+      sink.texts = 64;
+      sink.names = 8;
+      auto r = limited ? read_into(src, sink) : read_into(src, discard());
+      EXPECT_LT(src.peak_growth(), 1u << 20) << c.head << " " << limited;
+      EXPECT_EQ(r.ok() ? "" : r.error().to_string(), c.error) << c.head;
+      if (limited && c.head == "\"") {
+        EXPECT_EQ(sink.cut, std::vector<std::string>{std::string(64, 'a')});
+      }
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "quillmere-mobile/node_client.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -16,10 +18,24 @@ using json::Value;
 
 constexpr std::string_view kContentType = "application/json";
 
+// The node's error text, of which `held` is all or, when `longer`, the start.
+std::string shown_error_text(std::string_view held, bool longer) {
+  std::size_t end = 0, characters = 0;
+  for (; end < held.size(); ++end) {
+    const bool starts_character = (static_cast<unsigned char>(held[end]) & 0xC0) != 0x80;
+    if (starts_character && characters++ == NODE_ERROR_MAX_CHARACTERS) break;
+  }
+  if (end == held.size() && !longer) return std::string(held);
+  std::string shown(held.substr(0, end));
+  shown += "\u2026";
+  return shown;
+}
+
 // The reply's result, whole reply, or the node's own error text.
 NodeResult<Value> apply_result_rules(Value reply) {
   if (Value* error = reply.get("error")) {
-    if (std::string* text = error->as_string()) return types::Err{MobileError::failed(std::move(*text))};
+    if (const std::string* text = error->as_string())
+      return types::Err{MobileError::failed(node_error_text(*text))};
   }
   if (Value* result = reply.get("result")) return Value(std::move(*result));
   return reply;
@@ -87,14 +103,31 @@ Value kernel_json(const crypto::TxKernel& k) {
 // starts afresh whenever its key comes again, so the last occurrence wins as in a tree, and a
 // value of another kind leaves it missing.
 
+// The length of the longest of the names a reader knows.
+constexpr std::size_t longest(std::initializer_list<std::string_view> names) {
+  std::size_t n = 0;
+  for (std::string_view name : names) n = std::max(n, name.size());
+  return n;
+}
+
 // One member's value, kept when it is of the wanted kind.
 struct U64Slot final : json::Sink {
   std::optional<std::uint64_t> value;
   void unsigned_integer(std::uint64_t n) override { value = n; }
 };
+// A text the caller gets as the node sent it.
 struct TextSlot final : json::Sink {
   std::optional<std::string> value;
+  std::size_t text_limit() const override { return json::NO_LIMIT; }
   void text(std::string& s) override { value = std::move(s); }
+};
+// The node's "error" text: no more of it is held than callers get.
+struct ErrorSlot final : json::Sink {
+  std::optional<std::string> value;
+  // Enough for the characters shown however many bytes each takes.
+  std::size_t text_limit() const override { return 4 * NODE_ERROR_MAX_CHARACTERS; }
+  void text(std::string& s) override { value = shown_error_text(s, false); }
+  void cut_text(std::string& s) override { value = shown_error_text(s, true); }
 };
 struct BoolSlot final : json::Sink {
   std::optional<bool> value;
@@ -108,15 +141,19 @@ json::Sink& fresh(Slot& slot) {
 }
 
 // A text member of a scan entry: traded with the entry's own field, so that neither it nor the
-// reader's buffer is allocated again, nor the text copied, for every text of a page.
+// reader's buffer is allocated again, nor the text copied, for every text of a page. Of a text
+// longer than `useful` one character more is held: still too long to decode.
 struct EntryTextSlot final : json::Sink {
-  explicit EntryTextSlot(std::string& into) : value(into) {}
+  EntryTextSlot(std::string& into, std::size_t useful) : value(into), limit(useful + 1) {}
   std::string& value;
+  std::size_t limit;
   bool present = false;
+  std::size_t text_limit() const override { return limit; }
   void text(std::string& s) override {
     value.swap(s);
     present = true;
   }
+  void cut_text(std::string& s) override { text(s); }
 };
 
 json::Sink& fresh(EntryTextSlot& slot) {
@@ -207,6 +244,11 @@ class EntryReader final : public json::Sink {
     coinbase_.value.reset();
   }
 
+  std::size_t name_limit() const override {
+    static constexpr std::size_t kLongest = longest(
+        {"height", "timestamp", "commit", "ephemeral_pk", "output_pk", "view_tag", "payload", "coinbase"});
+    return kLongest;
+  }
   json::Sink& member(std::string_view key) override {
     if (key == "height") return fresh(height_);
     if (key == "timestamp") return fresh(timestamp_);
@@ -235,8 +277,8 @@ class EntryReader final : public json::Sink {
   Into& into_;
   wallet::ScanEntry entry_;
   U64Slot height_, timestamp_, view_tag_;
-  EntryTextSlot commit_{entry_.commit}, ephemeral_pk_{entry_.ephemeral_pk}, output_pk_{entry_.output_pk},
-      payload_{entry_.payload};
+  EntryTextSlot commit_{entry_.commit, KEY_TEXT_LENGTH}, ephemeral_pk_{entry_.ephemeral_pk, KEY_TEXT_LENGTH},
+      output_pk_{entry_.output_pk, KEY_TEXT_LENGTH}, payload_{entry_.payload, PAYLOAD_TEXT_LENGTH};
   BoolSlot coinbase_;
 };
 
@@ -262,6 +304,7 @@ class SpentReader final : public json::Sink {
   struct Text final : json::Sink {
     explicit Text(Into& i) : into(i) {}
     Into& into;
+    std::size_t text_limit() const override { return SPENT_TEXT_LENGTH; }
     void text(std::string& s) override {
       if (s.size() == SPENT_TEXT_LENGTH) into.add_spent(s);
     }
@@ -271,6 +314,10 @@ class SpentReader final : public json::Sink {
 // A "status" result: the tip.
 class StatusReader final : public json::Sink {
  public:
+  std::size_t name_limit() const override {
+    static constexpr std::size_t kLongest = longest({"tip_height", "blocks"});
+    return kLongest;
+  }
   json::Sink& member(std::string_view key) override {
     if (key == "tip_height") return fresh(tip_height_);
     if (key == "blocks") return fresh(blocks_);
@@ -296,6 +343,10 @@ class PageReader final : public json::Sink {
  public:
   explicit PageReader(Into& into) : into_(into), outputs_(into), spent_(into) {}
 
+  std::size_t name_limit() const override {
+    static constexpr std::size_t kLongest = longest({"scanned_to", "blocks", "outputs", "spent"});
+    return kLongest;
+  }
   json::Sink& member(std::string_view key) override {
     if (key == "scanned_to") return fresh(scanned_to_);
     if (key == "blocks") return fresh(blocks_);
@@ -337,6 +388,10 @@ ScanPage kept_page(const PageReader<KeptPage>& reader, KeptPage& kept, std::uint
 // A "submit_tx" result: the transaction id.
 class SubmitReader final : public json::Sink {
  public:
+  std::size_t name_limit() const override {
+    static constexpr std::size_t kLongest = longest({"txid"});
+    return kLongest;
+  }
   json::Sink& member(std::string_view key) override {
     if (key == "txid") return fresh(txid_);
     return json::discard();
@@ -365,12 +420,18 @@ class ReplyReader final : public json::Sink {
   void unsigned_integer(std::uint64_t n) override { whole_.unsigned_integer(n); }
   void negative_integer(std::int64_t n) override { whole_.negative_integer(n); }
   void real(double d) override { whole_.real(d); }
+  std::size_t text_limit() const override { return whole_.text_limit(); }
   void text(std::string& s) override { whole_.text(s); }
+  void cut_text(std::string& s) override { whole_.cut_text(s); }
   void begin_array() override { whole_.begin_array(); }
   json::Sink& element() override { return whole_.element(); }
   void end_array() override { whole_.end_array(); }
 
   void begin_object() override { whole_.begin_object(); }
+  std::size_t name_limit() const override {
+    static constexpr std::size_t kLongest = longest({"error", "result"});
+    return std::max({kLongest, result_.name_limit(), whole_.name_limit()});
+  }
   json::Sink& member(std::string_view key) override {
     if (key == "error") return fresh(error_);
     if (key == "result") {
@@ -391,7 +452,7 @@ class ReplyReader final : public json::Sink {
   }
 
  private:
-  TextSlot error_;
+  ErrorSlot error_;
   bool has_result_ = false;
   R result_;
   R whole_;
@@ -465,6 +526,10 @@ NodeResult<ScannedFeedPage> PendingScanFeed::finish(wallet::PageScan& scan) && {
   auto reply = std::move(call_).finish();
   if (!reply) return types::Err{reply.error()};
   return read_scan_feed_reply(reply->body(), from_, scan);
+}
+
+std::string node_error_text(std::string_view text) {
+  return shown_error_text(text, false);
 }
 
 std::string rpc_base(std::string_view node) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillmere-crypto/stealth.hpp"
 #include "quillmere-mobile/http.hpp"
 #include "quillmere-mobile/json.hpp"
 #include "quillmere-mobile/mobile_error.hpp"
@@ -39,11 +40,23 @@ NodeResult<http::Reply> post_json(std::string_view address, const json::Value& b
 NodeResult<json::Value> rpc_call(std::string_view node, std::string_view method, json::Value params,
                                  const http::Options& options = {});
 
-// One element of a scan page's "outputs"; nothing when the element is skipped.
+// One element of a scan page's "outputs"; nothing when the element is skipped. Texts longer
+// than any of use are cut as KEY_TEXT_LENGTH tells.
 std::optional<wallet::ScanEntry> read_scan_entry(const json::Value& element);
 
 // The transaction as "submit_tx" carries it under "tx".
 json::Value transaction_json(const ledger::Transaction& tx);
+
+// The node's own "error" text as callers get it: whole up to this many characters; a longer one
+// cut there and ended with "…".
+inline constexpr std::size_t NODE_ERROR_MAX_CHARACTERS = 4096;
+std::string node_error_text(std::string_view text);
+
+// The longest text of an entry that can be of use: 64 hexadecimal digits for a 32-byte key or
+// commitment, and those of the payload. Of a longer text an entry holds one character more than
+// that, so that it stays too long to decode, and the entry is never the wallet's.
+inline constexpr std::size_t KEY_TEXT_LENGTH = 64;
+inline constexpr std::size_t PAYLOAD_TEXT_LENGTH = 2 * crypto::stealth::PAYLOAD_BYTES;
 
 // One "scan_feed" page with every entry it holds.
 struct ScanPage {

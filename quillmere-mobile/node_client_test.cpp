@@ -498,6 +498,126 @@ TEST(NodeMethods, NodeErrorTextPassesUnchanged) {
   EXPECT_EQ(r.error().msg, "transaction does not balance");
 }
 
+std::string repeated(const std::string& s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The node's error text reaches the caller whole up to 4,096 characters, whatever their width;
+// a longer one is cut there and ends with "…".
+TEST(NodeReplies, ErrorTextsAreCutAt4096Characters) {
+  const std::string e = "\xc3\xa9", smile = "\xf0\x9f\x98\x80", more = "\xe2\x80\xa6";
+  const std::string a4095(4095, 'a');
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"node busy", "node busy"},
+      {a4095 + "b", a4095 + "b"},
+      {a4095 + "bc", a4095 + "b" + more},
+      {repeated(e, 4096), repeated(e, 4096)},
+      {repeated(e, 4097), repeated(e, 4096) + more},
+      {repeated(smile, 4096), repeated(smile, 4096)},
+      {repeated(smile, 4097), repeated(smile, 4096) + more},
+      {repeated(smile, 9000), repeated(smile, 4096) + more},
+      {a4095 + e + "x", a4095 + e + more},
+  };
+  const wallet::Wallet w = scanning_wallet();
+  for (const auto& c : cases) {
+    EXPECT_EQ(node_error_text(c.text), c.shown) << c.text.size();
+    const std::string body = R"({"result":{},"error":")" + c.text + R"("})";
+    PiecesSource submitted(body, 1000), paged(body, 7);
+    EXPECT_EQ(read_submit_reply(submitted).error().msg, c.shown) << c.text.size();
+    wallet::PageScan scan(w);
+    EXPECT_EQ(read_scan_feed_reply(paged, 0, scan).error().msg, c.shown) << c.text.size();
+  }
+  auto server = answering(200, R"({"error":")" + a4095 + "bc\"}");
+  EXPECT_EQ(rpc_call(server.url(), "status", json::Object{}, kPatient).error().msg, a4095 + "b" + more);
+}
+
+// An entry text longer than any of use is held one character past that length: too long to
+// decode, so the entry is never the wallet's, while it still counts for the page's height.
+TEST(NodeReplies, OverLongEntryTextsAreNeverTheWallets) {
+  const wallet::Wallet w = scanning_wallet();
+  const std::string own = testing::scan_entry(w.address_string(), 7, 3, false);
+  auto lengthened = [&](const std::string& member, std::size_t extra, std::uint64_t height) {
+    std::string entry = testing::scan_entry(w.address_string(), 8, height, false);
+    const std::size_t at = entry.find('"', entry.find("\"" + member + "\":\"") + member.size() + 4);
+    return entry.insert(at, std::string(extra, '0'));
+  };
+  const std::string body = R"({"result":{"outputs":[)" + own + "," + lengthened("payload", 2, 9) + "," +
+                           lengthened("payload", 100'000, 11) + "," + lengthened("commit", 2, 12) + "," +
+                           lengthened("ephemeral_pk", 1, 5) + "," + lengthened("output_pk", 2, 5) +
+                           R"(],"spent":[")" + std::string(65, 'a') + R"("]}})";
+
+  PiecesSource scanned_body(body, 4096);
+  wallet::PageScan scan(w);
+  auto scanned = read_scan_feed_reply(scanned_body, 0, scan);
+  ASSERT_TRUE(scanned.ok()) << scanned.error().msg;
+  ASSERT_EQ(scanned->scanned.hits.size(), 1u);
+  EXPECT_EQ(scanned->scanned.hits[0].output.value, 7u);
+  EXPECT_EQ(scanned->scanned.entries, 6u);
+  EXPECT_EQ(scanned->scanned.latest_height, 12u);
+  EXPECT_TRUE(scanned->scanned.spent.empty());
+
+  PiecesSource kept_body(body, 4096);
+  auto kept = read_scan_feed_reply(kept_body, 0);
+  ASSERT_TRUE(kept.ok());
+  ASSERT_EQ(kept->entries.size(), 6u);
+  EXPECT_EQ(kept->entries[0].payload.size(), PAYLOAD_TEXT_LENGTH);
+  EXPECT_EQ(kept->entries[1].payload.size(), PAYLOAD_TEXT_LENGTH + 1);
+  EXPECT_EQ(kept->entries[2].payload.size(), PAYLOAD_TEXT_LENGTH + 1);
+  EXPECT_EQ(kept->entries[3].commit.size(), KEY_TEXT_LENGTH + 1);
+  EXPECT_EQ(kept->entries[4].ephemeral_pk.size(), KEY_TEXT_LENGTH + 1);
+  EXPECT_EQ(kept->entries[5].output_pk.size(), KEY_TEXT_LENGTH + 1);
+  EXPECT_TRUE(kept->spent.empty());
+  // The same from a tree of the reply.
+  EXPECT_EQ(read_scan_page(*parsed(body).get("result"), 0).entries[2].payload.size(),
+            PAYLOAD_TEXT_LENGTH + 1);
+}
+
+// One value of 16 MiB in a page costs the client less than a megabyte, whatever member holds it:
+// the reply is read, and what is read of it stays the same.
+TEST(NodeReplies, HugeValuesInAPageAreNotHeld) {
+  if (testing::kSanitized) GTEST_SKIP() << "the sanitizers' allocator is not the one measured";
+  const std::uint64_t n = 16u << 20;
+  const std::string key(64, 'c');
+  struct Case {
+    std::string head;
+    char byte;
+    std::string tail;
+    std::string error;          // empty: read
+    std::uint64_t entries = 0;  // counted for the page
+  };
+  const std::vector<Case> cases = {
+      {R"({"result":{"spent":[")", 'a', R"("]}})", ""},
+      {R"({"result":{"outputs":[{"height":9,"commit":")" + key + R"(","ephemeral_pk":")" + key +
+           R"(","output_pk":")" + key + R"(","view_tag":1,"payload":")",
+       'a', R"("}]}})", "", 1},
+      {R"({"result":{"note":")", 'a', R"("}})", ""},
+      {R"({"result":{")", 'a', R"(":1}})", ""},
+      {R"({"result":{"blocks":)", '1', "}}",
+       "io: Failed to read JSON: number out of range at line 1 column " + std::to_string(20 + n)},
+      {R"({"error":")", 'a', R"("})", std::string(4096, 'a') + "\xe2\x80\xa6"},
+  };
+  const wallet::Wallet w = scanning_wallet();
+  for (const auto& c : cases) {
+    testing::RunSource body(c.head, c.byte, n, c.tail);
+    wallet::PageScan scan(w);
+    auto page = read_scan_feed_reply(body, 0, scan);
+    EXPECT_LT(body.peak_growth(), 1u << 20) << c.head;
+    ASSERT_EQ(page.ok() ? "" : page.error().msg, c.error) << c.head;
+    if (!page.ok()) continue;
+    EXPECT_EQ(page->scanned.entries, c.entries) << c.head;
+    EXPECT_EQ(page->scanned.latest_height, c.entries != 0 ? 9u : 0u) << c.head;
+    EXPECT_TRUE(page->scanned.hits.empty()) << c.head;
+    EXPECT_TRUE(page->scanned.spent.empty()) << c.head;
+  }
+}
+
 std::string entry_with_commit(const std::string& commit, const std::string& extra = "") {
   return R"({"height":1,"commit":")" + commit +
          R"(","ephemeral_pk":"e","output_pk":"o","view_tag":1,"payload":"p")" + extra + "}";

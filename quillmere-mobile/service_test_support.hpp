@@ -16,22 +16,10 @@
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/stealth.hpp"
 #include "quillmere-mobile/json.hpp"
+#include "quillmere-mobile/test_json_source.hpp"
 #include "types/bytes.hpp"
 
 namespace quillmere::mobile::testing {
-
-// Built with a sanitizer, whose bookkeeping makes the program many times slower and larger.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
-#else
-inline constexpr bool kSanitized = false;
-#endif
 
 // A fresh directory per test; the device key of the wallets' seed files lives in it too.
 class ServiceTest : public ::testing::Test {

@@ -82,6 +82,14 @@ inline GeneratedBody smallest_entries(std::uint64_t bytes) {
   return repeated(R"({"blocks":1,"outputs":[)", smallest_entry(0) + ",", smallest_entry(0) + "]}", bytes);
 }
 
+// head, one run of the byte `c` filling the body to `bytes` in all, and tail: one text, name or
+// number of nearly any length.
+inline GeneratedBody one_long_run(std::string head, char c, std::string tail, std::uint64_t bytes) {
+  auto body = repeated(std::move(head), std::string(1, c), std::move(tail), bytes);
+  body.elements = 0;
+  return body;
+}
+
 // A "scan_feed" reply whose entries are made by `entry` (each without its separating comma).
 inline GeneratedBody scan_page_reply(std::size_t entries, std::function<std::string(std::size_t)> entry) {
   return {
