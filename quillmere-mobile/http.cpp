@@ -347,7 +347,8 @@ struct Reply::Transfer {
         finished = true;
         result = CURLE_OPERATION_TIMEDOUT;
       } else {
-        const auto ms = std::min<std::int64_t>(1000, std::chrono::ceil<std::chrono::milliseconds>(budget).count());
+        const auto ms =
+            std::min<std::int64_t>(1000, std::chrono::ceil<std::chrono::milliseconds>(budget).count());
         if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(ms), nullptr) != CURLM_OK) {
           fatal("libcurl multi handle failed");
         }
