@@ -202,11 +202,11 @@ TEST_F(EndToEndTest, ASendWhoseBlockASyncIngestedFirstIsConfirmed) {
   EXPECT_EQ(node_->stop(), 0);
 }
 
-// A stretch of the chain so dense that its first page (250 blocks of 500 outputs, 70 MB) is
-// longer than any other reply may be: each page is scanned as it arrives, and every output of
-// the wallet's among the others is found.
+// A stretch of the chain so dense that its first page (253 blocks of 500 outputs, 70 MB) is
+// longer than a page may be here (a cap of 40 MiB standing in for the real one, which a page of
+// about 1,900 outputs a block passes): the sync asks for it again in halves, scans each page as
+// it arrives, and finds every output of the wallet's among the others.
 TEST_F(EndToEndTest, ADenseStretchOfTheChainIsSyncedThrough) {
-  // A sanitized build scans the first page too slowly for the call's time limit.
   if (qm::testing::kSanitized) GTEST_SKIP() << "150,000 outputs to scan: too slow with a sanitizer";
   node_ = quillmere::devnode::DevnodeProcess::start(QM_DEVNODE_PATH, {"--network", "devnet"});
   ASSERT_TRUE(node_);
@@ -220,7 +220,9 @@ TEST_F(EndToEndTest, ADenseStretchOfTheChainIsSyncedThrough) {
   const std::uint64_t tip = *qm::node_tip(url);
   ASSERT_EQ(tip, 303u);
 
-  auto found = w->sync(url);
+  qm::http::Options page_options;
+  page_options.max_body_bytes = std::uint64_t{40} << 20;
+  auto found = w->sync(url, page_options);
   ASSERT_TRUE(found.ok()) << found.error().msg;
   EXPECT_EQ(*found, 3u);
   EXPECT_EQ(w->info().scannedTo, tip);

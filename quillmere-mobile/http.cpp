@@ -207,6 +207,12 @@ struct Reply::Transfer {
   bool paused = false;     // the reader has not caught up; libcurl holds the next read back
   bool finished = false;
   CURLcode result = CURLE_OK;
+  std::optional<BodyFailure> body_failure;  // as the reader was last told
+
+  // The time limit counts only time spent here, waiting on the network: what is left of it for
+  // this request (a redirect's request gets what its predecessor left), and what was spent.
+  Clock::duration wait_left{};
+  Clock::duration waited{};
 
   Body body{*this};
 
@@ -319,10 +325,13 @@ struct Reply::Transfer {
     return n > max_body;
   }
 
-  // One round of network work. Waits for the socket (at most a second, less when a time limit
-  // is nearer) unless the round already gave what the caller waits for.
+  // One round of network work. Waits for the socket (at most a second, less when the time
+  // limit is nearer) unless the round already gave what the caller waits for. The time limit is
+  // kept here rather than by libcurl, whose own runs on while the caller is busy with what it
+  // was handed; once it is spent, the transfer ends as libcurl's time-out would end it.
   template <typename Done>
   void pump(Done done) {
+    const Clock::time_point start = Clock::now();
     int running = 0;
     if (curl_multi_perform(multi, &running) != CURLM_OK) fatal("libcurl multi handle failed");
     int left = 0;
@@ -332,10 +341,22 @@ struct Reply::Transfer {
         result = msg->data.result;
       }
     }
-    if (finished || done()) return;
-    if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
-      fatal("libcurl multi handle failed");
+    if (!finished && !done()) {
+      const auto budget = wait_left - (Clock::now() - start);
+      if (budget <= Clock::duration::zero()) {
+        finished = true;
+        result = CURLE_OPERATION_TIMEDOUT;
+      } else {
+        const auto ms =
+            std::min<std::int64_t>(1000, std::chrono::ceil<std::chrono::milliseconds>(budget).count());
+        if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(ms), nullptr) != CURLM_OK) {
+          fatal("libcurl multi handle failed");
+        }
+      }
     }
+    const Clock::duration spent = Clock::now() - start;
+    waited += spent;
+    wait_left -= spent;
   }
 
   // The request line, headers and body have all gone out on the connection.
@@ -466,11 +487,16 @@ struct Reply::Transfer {
       return std::string_view(buffer);
     }
     if (too_large) {
+      body_failure = BodyFailure::TooLarge;
       return types::Err{
           json::ReadError{false, "reply body larger than " + std::to_string(max_body) + " bytes"}};
     }
     if (result == CURLE_OK) return std::string_view();
-    if (result == CURLE_OPERATION_TIMEDOUT) return types::Err{json::ReadError{true, kTimedOutReading}};
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+      body_failure = BodyFailure::TimedOut;
+      return types::Err{json::ReadError{true, kTimedOutReading}};
+    }
+    body_failure = BodyFailure::Broken;
     return types::Err{json::ReadError{false, cause_text()}};
   }
 };
@@ -488,6 +514,15 @@ const std::string& Reply::url() const {
 json::Source& Reply::body() {
   return t_->body;
 }
+std::optional<BodyFailure> Reply::body_failure() const {
+  return t_->body_failure;
+}
+std::uint64_t Reply::body_bytes() const {
+  return t_->received;
+}
+std::chrono::nanoseconds Reply::time_waited() const {
+  return t_->waited;
+}
 
 namespace {
 
@@ -504,16 +539,19 @@ void set_ptr(CURL* easy, CURLoption opt, P* v) {
   if (curl_easy_setopt(easy, opt, v) != CURLE_OK) fatal("libcurl rejected an option");
 }
 
-long remaining_ms(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return std::max<long>(1, static_cast<long>(left.count()));
-}
+// Where a request begins: the time it may still wait, and what its predecessors waited.
+struct WaitBudget {
+  Clock::duration left;
+  Clock::duration waited;
+};
 
 std::unique_ptr<Reply::Transfer> start(const Url& url, Method method, std::string_view content_type,
-                                       std::string body, Clock::time_point deadline, const Options& options) {
+                                       std::string body, WaitBudget budget, const Options& options) {
   auto t = std::make_unique<Reply::Transfer>();
   t->url = url.display();
-  t->max_body = options.max_body_bytes;
+  t->max_body = options.max_body_bytes.value_or(MAX_BODY_BYTES);
+  t->wait_left = budget.left;
+  t->waited = budget.waited;
   t->easy = curl_easy_init();
   t->multi = curl_multi_init();
   if (t->easy == nullptr || t->multi == nullptr) fatal("libcurl could not start a request");
@@ -534,8 +572,9 @@ std::unique_ptr<Reply::Transfer> start(const Url& url, Method method, std::strin
   set(e, CURLOPT_USERAGENT, kUserAgent);
   // Scan pages run to megabytes: fewer, larger reads.
   set(e, CURLOPT_BUFFERSIZE, 128L * 1024);
-  long left = remaining_ms(deadline);
-  set(e, CURLOPT_TIMEOUT_MS, left);
+  // Connecting is all waiting: libcurl's own limit serves, within what is left of the time limit.
+  const auto left =
+      std::max<long>(1, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(budget.left).count()));
   set(e, CURLOPT_CONNECTTIMEOUT_MS, std::min<long>(left, static_cast<long>(options.connect_limit.count())));
 
   // TLS 1.2 or 1.3, verified against the built-in roots only: no CA file or directory of the
@@ -591,7 +630,6 @@ bool is_redirect(long status) {
 struct PendingPost::State {
   Url url;
   std::string content_type;
-  Clock::time_point deadline;
   Options options;
   std::string first_url;
   Method method = Method::Post;
@@ -605,8 +643,11 @@ struct PendingPost::State {
     if (scheme != "http" && scheme != "https") {
       return Error{ErrorKind::UnknownScheme, url.display(), "unknown scheme '" + scheme + "'", "", 0, ""};
     }
+    // A redirect's request waits at most what the one before it left.
+    const WaitBudget budget = transfer ? WaitBudget{transfer->wait_left, transfer->waited}
+                                       : WaitBudget{options.time_limit, Clock::duration::zero()};
     transfer.reset();
-    transfer = start(url, method, content_type, std::move(body), deadline, options);
+    transfer = start(url, method, content_type, std::move(body), budget, options);
     return std::nullopt;
   }
 
@@ -659,7 +700,6 @@ PendingPost start_post(std::string_view url_text, std::string_view content_type,
                        const Options& options) {
   global_init();
   auto s = std::make_unique<PendingPost::State>();
-  s->deadline = Clock::now() + options.time_limit;
   s->options = options;
   s->content_type = std::string(content_type);
   if (auto bad = s->url.set(std::string(url_text))) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,14 @@ inline constexpr unsigned MAX_REDIRECTS = 5;
 inline constexpr std::uint64_t MAX_BODY_BYTES = std::uint64_t{64} << 20;
 
 struct Options {
-  // Connecting, sending, the reply head and the body must all be done within this of the start.
+  // The most time one request may spend waiting on the network: connecting, sending, the reply
+  // head and the body, redirects included. Time the caller spends between its reads of the body,
+  // or before it finishes a started request, is not the network's and does not count.
   std::chrono::milliseconds time_limit = DEFAULT_TIME_LIMIT;
   std::chrono::milliseconds connect_limit = DEFAULT_TIME_LIMIT;
   // A reply body longer than this fails when it is read, before any more of it is taken in.
-  std::uint64_t max_body_bytes = MAX_BODY_BYTES;
+  // Unset: MAX_BODY_BYTES, unless a layer above has its own default for its kind of request.
+  std::optional<std::uint64_t> max_body_bytes = std::nullopt;
 };
 
 enum class ErrorKind : std::uint8_t {
@@ -55,6 +59,13 @@ struct Error {
   std::string to_string() const;
 };
 
+// Why a reply's body stopped before its end, as its reader was told.
+enum class BodyFailure : std::uint8_t {
+  TooLarge,  // longer than the request's max_body_bytes
+  TimedOut,  // the time limit ran out waiting for more of it
+  Broken,    // the connection or the transfer failed
+};
+
 // A reply whose head has arrived; its body is read on demand by the JSON reader.
 class Reply {
  public:
@@ -71,6 +82,12 @@ class Reply {
   // "timed out reading response"; a body longer than the request's max_body_bytes is a
   // ReadError too.
   json::Source& body();
+  // Once body() has failed: why. Nothing while it has not.
+  std::optional<BodyFailure> body_failure() const;
+  // The body bytes taken in so far.
+  std::uint64_t body_bytes() const;
+  // The time this request has spent waiting on the network so far, redirects included.
+  std::chrono::nanoseconds time_waited() const;
 
  private:
   std::unique_ptr<Transfer> t_;
@@ -82,8 +99,8 @@ types::Result<Reply, Error> post(std::string_view url, std::string_view content_
 
 // A POST whose request has gone out and whose reply has not been waited for, so that the server
 // can work on it while the caller does something else on its own thread. Nothing moves on while
-// it is only held: the reply waits in the connection, and the time limit keeps running from the
-// start. Dropping it closes the connection at once.
+// it is only held: the reply waits in the connection, and the time held is not counted against
+// the time limit. Dropping it closes the connection at once.
 class PendingPost {
  public:
   struct State;

@@ -282,15 +282,26 @@ TEST(HttpStartedPost, FailuresAreHeldForFinish) {
   }
 }
 
-// The time limit runs from the start, whatever the caller does meanwhile.
-TEST(HttpStartedPost, TheTimeLimitCoversTheTimeBeforeFinish) {
-  RawServer server(
-      [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
-  PendingPost pending = start_post(server.url("/"), "application/json", "{}", kStall);
+// Only waiting on the network counts: a request held longer than the limit before finish still
+// gets the reply that came meanwhile, and one whose node never answers still fails once finish
+// has waited the limit.
+TEST(HttpStartedPost, TheTimeBeforeFinishIsNotCounted) {
+  RawServer prompt([](int fd, const std::string&, const std::atomic<bool>&) {
+    RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n{\"result\":1}");
+  });
+  PendingPost held = start_post(prompt.url("/"), "application/json", "{}", kStall);
   std::this_thread::sleep_for(kStall.time_limit * 2);
-  auto r = std::move(pending).finish();
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().to_string(), server.url("/") + ": Network Error: timed out reading response");
+  auto r = std::move(held).finish();
+  ASSERT_TRUE(r.ok()) << r.error().to_string();
+  EXPECT_EQ(body_of(*r), R"({"result":1})");
+
+  RawServer silent(
+      [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
+  PendingPost pending = start_post(silent.url("/"), "application/json", "{}", kStall);
+  std::this_thread::sleep_for(kStall.time_limit * 2);
+  auto r2 = std::move(pending).finish();
+  ASSERT_FALSE(r2.ok());
+  EXPECT_EQ(r2.error().to_string(), silent.url("/") + ": Network Error: timed out reading response");
 }
 
 // Dropped unfinished, the request lets go of its connection at once.
@@ -334,9 +345,58 @@ TEST(HttpPost, SlowReadersGetTheWholeBodyUpToTheCap) {
     } else {
       ASSERT_TRUE(failure) << c.size;
       EXPECT_EQ(failure->text, "reply body larger than 67108864 bytes");
+      EXPECT_EQ(r->body_failure(), BodyFailure::TooLarge);
       EXPECT_LE(got, MAX_BODY_BYTES);
     }
   }
+}
+
+// The limit is the network's, not the reader's: a reader that spends longer than the limit on
+// what it was handed, all told, still gets the whole of a reply that comes promptly (far longer
+// than the client and the system buffer, so that it is still arriving while the reader works).
+TEST(HttpPost, TimeTheReaderSpendsIsNotCounted) {
+  const Options limit{std::chrono::seconds(1), std::chrono::seconds(1)};
+  testing::StreamingNode node(testing::blank_padded(32u << 20));
+  auto r = post_to(node.url(), limit);
+  ASSERT_TRUE(r.ok()) << r.error().to_string();
+  std::uint64_t got = 0;
+  for (int reads = 1;; ++reads) {
+    auto chunk = r->body().next();
+    ASSERT_TRUE(chunk.ok()) << chunk.error().text << " after " << got << " bytes";
+    if (chunk->empty()) break;
+    got += chunk->size();
+    if (reads <= 2) std::this_thread::sleep_for(limit.time_limit * 6 / 10);
+  }
+  EXPECT_EQ(got, node.body_size());
+  EXPECT_FALSE(r->body_failure());
+  EXPECT_LT(r->time_waited(), limit.time_limit);
+}
+
+// A node that keeps sending, too slowly, fails once the time spent waiting on it adds up to the
+// limit, though no single wait comes near it; the reader is told the body timed out.
+TEST(HttpPost, ANodeThatSendsTooSlowlyTimesOut) {
+  RawServer trickling([](int fd, const std::string&, const std::atomic<bool>& stop) {
+    RawServer::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    for (int i = 0; i < 200 && !stop; ++i) {
+      if (::send(fd, " ", 1, MSG_NOSIGNAL) <= 0) return;  // the client has gone
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  auto r = post_to(trickling.url("/"), kStall);
+  ASSERT_TRUE(r.ok()) << r.error().to_string();
+  std::uint64_t got = 0;
+  for (;;) {
+    auto chunk = r->body().next();
+    if (!chunk.ok()) {
+      EXPECT_TRUE(chunk.error().timed_out);
+      EXPECT_EQ(chunk.error().text, "timed out reading response");
+      break;
+    }
+    ASSERT_FALSE(chunk->empty()) << "the whole body came";
+    got += chunk->size();
+  }
+  EXPECT_EQ(r->body_failure(), BodyFailure::TimedOut);
+  EXPECT_LT(got, 100u);
 }
 
 // A TLS server whose certificate no public root vouches for.

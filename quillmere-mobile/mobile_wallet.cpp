@@ -1,6 +1,7 @@
 #include "quillmere-mobile/mobile_wallet.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -36,6 +37,37 @@ HistoryView history_view(const wallet::HistoryEntry& e) {
   return HistoryView{direction_text(e.direction), decimal(e.amount), decimal(e.fee), e.memo, e.height,
                      !e.height.has_value(),       e.timestamp,       e.txid};
 }
+
+// How many blocks the next "scan_feed" page asks for. Every sync starts at SCAN_FEED_LIMIT. A page
+// that could not come whole within what a page may cost is asked for again with half as many
+// blocks, down to one; a page that came within half of both its cap and its time limit lets the
+// next ask for twice as many, up to SCAN_FEED_LIMIT again. Growing only with that headroom keeps
+// a uniformly dense stretch from failing every other page.
+class PageLimit {
+ public:
+  explicit PageLimit(const http::Options& options)
+      : max_body_bytes_(options.max_body_bytes.value_or(SCAN_FEED_MAX_BODY_BYTES)),
+        time_limit_(options.time_limit) {}
+
+  std::uint64_t blocks() const { return blocks_; }
+
+  // False when the page was already a single block.
+  bool halve() {
+    if (blocks_ == 1) return false;
+    blocks_ /= 2;
+    return true;
+  }
+
+  void came_whole(const ScannedFeedPage& page) {
+    if (page.body_bytes <= max_body_bytes_ / 2 && page.time_waited <= time_limit_ / 2)
+      blocks_ = std::min(blocks_ * 2, SCAN_FEED_LIMIT);
+  }
+
+ private:
+  std::uint64_t max_body_bytes_;
+  std::chrono::nanoseconds time_limit_;
+  std::uint64_t blocks_ = SCAN_FEED_LIMIT;
+};
 
 MobileResult<std::unique_ptr<Wallet>> from_engine(types::Result<Wallet, storage::WalletError> opened) {
   if (!opened) return Err{MobileError::from_wallet_error(opened.error())};
@@ -137,11 +169,17 @@ std::vector<HistoryView> MobileWallet::history() {
 }
 
 MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
+  return sync(node, http::Options{});
+}
+
+MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node, const http::Options& page_options) {
+  const http::Options options = scan_feed_options(page_options);
   // Held across every page: the wallet must not change between a page's request and its ingestion.
   auto lock = lock_wallet();
   std::uint64_t from = wallet_->scan_from();
   std::uint32_t found = 0;
-  std::optional<PendingScanFeed> pending(std::in_place, node, from);
+  PageLimit limit(options);
+  std::optional<PendingScanFeed> pending(std::in_place, node, from, options, limit.blocks());
   for (;;) {
     // Scanned while it arrives; the wallet changes only once the whole reply has been read.
     auto page = [&] {
@@ -149,14 +187,22 @@ MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node) {
       return std::move(*pending).finish(scan);
     }();
     pending.reset();
-    if (!page) return Err{page.error()};
+    if (!page) {
+      // Too long or too slow to come whole: the same height again, fewer blocks at a time.
+      if (page.error().fewer_blocks_may_help() && limit.halve()) {
+        pending.emplace(node, from, options, limit.blocks());
+        continue;
+      }
+      return Err{page.error().error};
+    }
+    limit.came_whole(*page);
     if (!page->last) {
       const std::uint64_t next = page->scanned_to == UINT64_MAX ? UINT64_MAX : page->scanned_to + 1;
       // Asked before this page is ingested, so that the node builds the next one meanwhile.
       // Unless the node did not move forward: then this page is the last.
       if (from < next) {
         from = next;
-        pending.emplace(node, from);
+        pending.emplace(node, from, options, limit.blocks());
       }
     }
     // A failure here drops the request under way unread: it is reported before anything of it.

@@ -15,6 +15,9 @@
 namespace quillmere::wallet {
 struct Wallet;
 }
+namespace quillmere::mobile::http {
+struct Options;
+}
 
 namespace quillmere::mobile {
 
@@ -89,6 +92,9 @@ class MobileWallet {
   MobileResult<types::Unit> reset_scan();
   MobileResult<std::uint64_t> fetch_tip(std::string_view node);
   MobileResult<std::uint32_t> sync(std::string_view node);
+  // As sync, with what each "scan_feed" request may cost (its reply's cap, the time it may wait
+  // on the node) set by `page_options` rather than the defaults; tests make both small.
+  MobileResult<std::uint32_t> sync(std::string_view node, const http::Options& page_options);
   MobileResult<std::string> send(std::string_view node, std::string_view to, std::string_view amount,
                                  std::string_view memo);
 

@@ -15,6 +15,7 @@
 #include "quillmere-crypto/keys.hpp"
 #include "quillmere-crypto/labels.hpp"
 #include "quillmere-crypto/stealth.hpp"
+#include "quillmere-mobile/http.hpp"
 #include "quillmere-mobile/service_test_support.hpp"
 #include "quillmere-mobile/test_servers.hpp"
 #include "types/amount.hpp"
@@ -65,6 +66,54 @@ class Froms {
   std::mutex m_;
   std::vector<std::uint64_t> v_;
 };
+
+// The "from" and "limit" of every scan request, in the order they came.
+class Asks {
+ public:
+  using Ask = std::pair<std::uint64_t, std::uint64_t>;
+  void add(const quillmere::mobile::json::Value& params) {
+    std::lock_guard lock(m_);
+    v_.emplace_back(from_of(params), params.get("limit")->as_u64().value());
+  }
+  std::vector<Ask> take() {
+    std::lock_guard lock(m_);
+    return std::exchange(v_, {});
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<Ask> v_;
+};
+
+// A chain of heights 0 to `tip` served as the node serves its scan feed: a page holds the blocks
+// from "from" on, at most "limit" of them. `block` gives what a height adds to a page's
+// "outputs" (entries, each followed by a comma), often nothing.
+struct TestChain {
+  std::uint64_t tip = 0;
+  std::function<std::string(std::uint64_t height)> block;
+
+  std::uint64_t last_of(std::uint64_t from, std::uint64_t limit) const {
+    return std::min(tip, from + limit - 1);
+  }
+  // The reply from its start up to "outputs" with every entry of the page.
+  std::string reply_head(std::uint64_t from, std::uint64_t limit) const {
+    const std::uint64_t last = last_of(from, limit);
+    std::string outputs;
+    for (std::uint64_t h = from; h <= last; ++h) outputs += block(h);
+    if (!outputs.empty()) outputs.pop_back();
+    return R"({"id":1,"result":{"blocks":)" + std::to_string(tip - last) + R"(,"outputs":[)" + outputs;
+  }
+  std::string reply(std::uint64_t from, std::uint64_t limit) const {
+    return reply_head(from, limit) + R"(],"scanned_to":)" + std::to_string(last_of(from, limit)) +
+           R"(,"spent":[]}})";
+  }
+};
+
+// An entry the wallet skips, `bytes` long in all: it makes a block as long as the test needs.
+std::string filler_entry(std::size_t bytes) {
+  std::string e = R"({"pad":")";
+  return e + std::string(bytes - e.size() - 3, 'x') + "\"},";
+}
 
 struct Gate {
   void arrive_and_wait() {
@@ -324,6 +373,110 @@ TEST_F(MobileWalletTest, APageCountsOnlyOnceItsWholeReplyIsRead) {
     EXPECT_TRUE(w->history().empty());
     EXPECT_EQ(file_text(dir(c.name) + "/mobile.seed.outputs.json"), saved);
   }
+}
+
+// A page whose reply passes the cap is asked for again from the same height with half as many
+// blocks; pages that come within half the cap let the next ask for twice as many, back to 256.
+TEST_F(MobileWalletTest, APageOverTheCapIsAskedForInHalvesAndTheLimitGrowsBack) {
+  auto w = make_wallet();
+  const std::string own = scan_entry(w->address(), COIN, 40, false) + ",";
+  // Heights 0 to 99 of 1,000 bytes each, nothing after: 64 of them pass the cap, 32 do not.
+  const TestChain chain{999, [&](std::uint64_t h) {
+                          if (h >= 100) return std::string();
+                          return filler_entry(1000) + (h == 40 ? own : "");
+                        }};
+  Asks asked;
+  ScriptedNode node([&](const std::string&, const auto& params) {
+    asked.add(params);
+    return chain.reply(from_of(params), params.get("limit")->as_u64().value());
+  });
+  qm::http::Options page_options;
+  page_options.max_body_bytes = 40'000;
+
+  auto found = w->sync(node.url(), page_options);
+  ASSERT_TRUE(found.ok()) << found.error().msg;
+  EXPECT_EQ(*found, 1u);
+  EXPECT_EQ(w->info().scannedTo, 999u);
+  const std::vector<Asks::Ask> expected = {
+      {0, 256},  {0, 128},   {0, 64},    {0, 32},  // 100 kB, 100 kB, 64 kB, then 33 kB
+      {32, 32},  {64, 32},   {96, 32},             // each over half the cap, until 4 kB
+      {128, 64}, {192, 128}, {320, 256}, {576, 256}, {832, 256}};
+  EXPECT_EQ(asked.take(), expected);
+
+  // Every sync starts with a page of 256 blocks.
+  ASSERT_TRUE(w->sync(node.url(), page_options).ok());
+  EXPECT_EQ(asked.take(), (std::vector<Asks::Ask>{{999, 256}}));
+}
+
+// Only a single block over the cap fails the sync, with the text it always had; what came before
+// it stays ingested.
+TEST_F(MobileWalletTest, ASingleBlockOverTheCapFailsTheSync) {
+  auto w = make_wallet();
+  const std::string own = scan_entry(w->address(), COIN, 50, false) + ",";
+  const TestChain chain{200, [&](std::uint64_t h) {
+                          if (h == 100) return filler_entry(50'000);
+                          return std::string(h == 50 ? own : "");
+                        }};
+  Asks asked;
+  ScriptedNode node([&](const std::string&, const auto& params) {
+    asked.add(params);
+    return chain.reply(from_of(params), params.get("limit")->as_u64().value());
+  });
+  qm::http::Options page_options;
+  page_options.max_body_bytes = 40'000;
+
+  auto failed = w->sync(node.url(), page_options);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().msg, "io: Failed to read JSON: reply body larger than 40000 bytes");
+  const std::vector<Asks::Ask> expected = {{0, 256},  {0, 128}, {0, 64},   // block 100 is in the first two
+                                           {64, 128}, {64, 64}, {64, 32},  // grown back after a small page
+                                           {96, 64},  {96, 32}, {96, 16}, {96, 8}, {96, 4},  // up to block 99
+                                           {100, 8},  {100, 4}, {100, 2}, {100, 1}};
+  EXPECT_EQ(asked.take(), expected);
+  EXPECT_EQ(w->info().scannedTo, 99u);
+  EXPECT_EQ(w->info().outputs, 1u);
+}
+
+// A page whose body runs out of time is asked for again in halves as well; a time-out at a
+// single block fails the sync with the text it always had, and what came before stays ingested.
+TEST_F(MobileWalletTest, APageThatRunsOutOfTimeIsAskedForInHalves) {
+  auto w = make_wallet();
+  const std::string own = scan_entry(w->address(), COIN, 0, false) + ",";
+  // Block 1 never comes: any page that holds it stalls once its reply has begun.
+  const TestChain chain{9, [&](std::uint64_t h) { return std::string(h == 0 ? own : ""); }};
+  Asks asked;
+  qm::testing::RawServer node([&](int fd, const std::string& request, const std::atomic<bool>& stop) {
+    const auto params = *qm::json::parse(request.substr(request.find("\r\n\r\n") + 4))->get("params");
+    asked.add(params);
+    const std::uint64_t from = from_of(params), limit = params.get("limit")->as_u64().value();
+    if (from <= 1 && chain.last_of(from, limit) >= 1) {
+      qm::testing::RawServer::send_all(
+          fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n" + chain.reply_head(from, limit));
+      qm::testing::RawServer::stall(fd, stop);
+      return;
+    }
+    const std::string body = chain.reply(from, limit);
+    qm::testing::RawServer::send_all(fd,
+                                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                         std::to_string(body.size()) + "\r\n\r\n" + body);
+  });
+  const qm::http::Options page_options{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+
+  auto failed = w->sync(node.url(), page_options);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_TRUE(failed.error().msg.starts_with("io: timed out reading response at line 1 column "))
+      << failed.error().msg;
+  const auto asks = asked.take();
+  const std::vector<Asks::Ask> halves = {{0, 256}, {0, 128}, {0, 64}, {0, 32}, {0, 16},
+                                         {0, 8},   {0, 4},   {0, 2},  {0, 1}};
+  ASSERT_GT(asks.size(), halves.size());
+  EXPECT_EQ(std::vector<Asks::Ask>(asks.begin(), asks.begin() + halves.size()), halves);
+  // Then block 1 alone, at most one doubling later.
+  for (std::size_t i = halves.size(); i < asks.size(); ++i) EXPECT_EQ(asks[i].first, 1u);
+  EXPECT_EQ(asks.back(), (Asks::Ask{1, 1}));
+  EXPECT_LE(asks.size(), halves.size() + 2);
+  EXPECT_EQ(w->info().scannedTo, 0u);
+  EXPECT_EQ(w->info().outputs, 1u);
 }
 
 TEST_F(MobileWalletTest, SyncStopsOnTheLastPageOrWhenTheNodeStopsAdvancing) {

@@ -490,17 +490,17 @@ NodeResult<http::Reply> post_twice(std::string_view node, std::string_view metho
   return PendingRpc(node, method, std::move(params), options).finish();
 }
 
-// A page is scanned as it arrives and never held whole, so it may be larger than other replies.
-http::Options scan_feed_options(http::Options options) {
-  options.max_body_bytes = SCAN_FEED_MAX_BODY_BYTES;
-  return options;
-}
-
-Object scan_feed_params(std::uint64_t from) {
+Object scan_feed_params(std::uint64_t from, std::uint64_t limit) {
   Object params;
   params.emplace("from", from);
-  params.emplace("limit", SCAN_FEED_LIMIT);
+  params.emplace("limit", limit);
   return params;
+}
+
+ScanFeedError::Kind scan_feed_failure(std::optional<http::BodyFailure> body) {
+  if (body == http::BodyFailure::TooLarge) return ScanFeedError::Kind::BodyTooLarge;
+  if (body == http::BodyFailure::TimedOut) return ScanFeedError::Kind::BodyTimedOut;
+  return ScanFeedError::Kind::Other;
 }
 
 }  // namespace
@@ -519,13 +519,26 @@ NodeResult<http::Reply> PendingRpc::finish() && {
   return reply;
 }
 
-PendingScanFeed::PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options)
-    : from_(from), call_(node, "scan_feed", scan_feed_params(from), scan_feed_options(options)) {}
+// A page is scanned as it arrives and never held whole, so it may be larger than other replies.
+http::Options scan_feed_options(http::Options options) {
+  if (!options.max_body_bytes) options.max_body_bytes = SCAN_FEED_MAX_BODY_BYTES;
+  return options;
+}
 
-NodeResult<ScannedFeedPage> PendingScanFeed::finish(wallet::PageScan& scan) && {
+PendingScanFeed::PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options,
+                                 std::uint64_t limit)
+    : from_(from), call_(node, "scan_feed", scan_feed_params(from, limit), scan_feed_options(options)) {}
+
+types::Result<ScannedFeedPage, ScanFeedError> PendingScanFeed::finish(wallet::PageScan& scan) && {
   auto reply = std::move(call_).finish();
-  if (!reply) return types::Err{reply.error()};
-  return read_scan_feed_reply(reply->body(), from_, scan);
+  if (!reply) return types::Err{ScanFeedError{reply.error()}};
+  auto page = read_scan_feed_reply(reply->body(), from_, scan);
+  // The body's own failure is what ended the reading, if it failed at all: the reader stops at
+  // the first failure of what it reads.
+  if (!page) return types::Err{ScanFeedError{page.error(), scan_feed_failure(reply->body_failure())}};
+  page->body_bytes = reply->body_bytes();
+  page->time_waited = reply->time_waited();
+  return std::move(page).value();
 }
 
 std::string node_error_text(std::string_view text) {
@@ -636,7 +649,9 @@ NodeResult<std::uint64_t> rpc_status(std::string_view node, const http::Options&
 
 NodeResult<ScannedFeedPage> rpc_scan_feed(std::string_view node, std::uint64_t from, wallet::PageScan& scan,
                                           const http::Options& options) {
-  return PendingScanFeed(node, from, options).finish(scan);
+  auto page = PendingScanFeed(node, from, options).finish(scan);
+  if (!page) return types::Err{page.error().error};
+  return std::move(page).value();
 }
 
 NodeResult<std::string> rpc_submit_tx(std::string_view node, const ledger::Transaction& tx,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +24,9 @@ namespace quillmere::mobile {
 template <typename T>
 using NodeResult = types::Result<T, MobileError>;
 
+// The blocks a "scan_feed" page asks for, unless a page of as many could not come whole.
 inline constexpr std::uint64_t SCAN_FEED_LIMIT = 256;
-// The longest "scan_feed" reply read: a page of about 1,900 outputs a block. A page is scanned
+// The longest "scan_feed" reply read: a page of about 1,850 outputs a block. A page is scanned
 // as it arrives, so its length costs time, not memory.
 inline constexpr std::uint64_t SCAN_FEED_MAX_BODY_BYTES = std::uint64_t{256} << 20;
 
@@ -75,6 +77,19 @@ struct ScannedFeedPage {
   std::uint64_t scanned_to = 0;  // as in ScanPage
   bool last = true;
   wallet::ScannedPage scanned;
+  // What the page cost: the length of its reply, and the time spent waiting on the node for it.
+  std::uint64_t body_bytes = 0;
+  std::chrono::nanoseconds time_waited{0};
+};
+
+// A "scan_feed" page that did not come, and whether one of fewer blocks might: the node
+// answered, but the page's body passed its cap or ran out of time.
+struct ScanFeedError {
+  enum class Kind : std::uint8_t { Other, BodyTooLarge, BodyTimedOut };
+  MobileError error;  // what the caller reports
+  Kind kind = Kind::Other;
+
+  bool fewer_blocks_may_help() const { return kind != Kind::Other; }
 };
 
 // Readers of the three methods' results (no network).
@@ -110,13 +125,18 @@ class PendingRpc {
   http::PendingPost first_;
 };
 
-// "scan_feed" with "from" and "limit" 256, started so that the node builds the page while the
-// caller ingests the one before. Its reply may be as long as SCAN_FEED_MAX_BODY_BYTES.
+// The options of a "scan_feed" request: those given, its reply capped at SCAN_FEED_MAX_BODY_BYTES
+// unless they set a cap of their own.
+http::Options scan_feed_options(http::Options options);
+
+// "scan_feed" with "from" and "limit", started so that the node builds the page while the caller
+// ingests the one before. Its reply may be as long as scan_feed_options allows.
 class PendingScanFeed {
  public:
-  PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options = {});
+  PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options = {},
+                  std::uint64_t limit = SCAN_FEED_LIMIT);
   // The page scanned into `scan` as it arrives (read_scan_feed_reply).
-  NodeResult<ScannedFeedPage> finish(wallet::PageScan& scan) &&;
+  types::Result<ScannedFeedPage, ScanFeedError> finish(wallet::PageScan& scan) &&;
 
  private:
   std::uint64_t from_;

@@ -250,7 +250,7 @@ TEST(StartedScanFeed, KeepsTheRulesOfACall) {
   const wallet::Wallet w = scanning_wallet();
   wallet::PageScan scan(w);
   auto r = PendingScanFeed(retried.url("/"), 5, kPatient).finish(scan);
-  ASSERT_TRUE(r.ok()) << r.error().msg;
+  ASSERT_TRUE(r.ok()) << r.error().error.msg;
   EXPECT_EQ(r->scanned_to, 7u);
   ASSERT_EQ(retried.seen().size(), 2u);
   EXPECT_EQ(retried.seen()[1].path, "/rpc");
@@ -259,17 +259,20 @@ TEST(StartedScanFeed, KeepsTheRulesOfACall) {
   auto html = answering(200, "<html></html>", "text/html");
   auto r2 = PendingScanFeed(html.url(), 5, kPatient).finish(scan);
   ASSERT_FALSE(r2.ok());
-  EXPECT_EQ(r2.error().msg, "io: Failed to read JSON: expected value at line 1 column 1");
+  EXPECT_EQ(r2.error().error.msg, "io: Failed to read JSON: expected value at line 1 column 1");
+  EXPECT_FALSE(r2.error().fewer_blocks_may_help());
   EXPECT_EQ(html.seen().size(), 1u);
 
-  // The first attempt's limit runs while the caller is busy elsewhere; the second gets its own.
+  // A node that never answers: each attempt waits out its own limit, and a time-out before the
+  // body is no reason to ask for fewer blocks.
   RawServer stalled(
       [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
   PendingScanFeed slow(stalled.url(), 5, kStall);
-  std::this_thread::sleep_for(kStall.time_limit * 2);
   auto r3 = std::move(slow).finish(scan);
   ASSERT_FALSE(r3.ok());
-  EXPECT_EQ(r3.error().msg, "node: " + stalled.url("/rpc") + ": Network Error: timed out reading response");
+  EXPECT_EQ(r3.error().error.msg,
+            "node: " + stalled.url("/rpc") + ": Network Error: timed out reading response");
+  EXPECT_FALSE(r3.error().fewer_blocks_may_help());
   EXPECT_EQ(stalled.connections(), 2);
 }
 
