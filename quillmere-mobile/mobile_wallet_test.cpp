@@ -109,6 +109,20 @@ struct TestChain {
   }
 };
 
+// A node that serves `chain` page by page, as many blocks as each request asks for, and notes
+// every request's height and limit.
+struct ChainNode {
+  explicit ChainNode(const TestChain& chain)
+      : node([this, &chain](const std::string&, const qm::json::Value& params) {
+          asked.add(params);
+          return chain.reply(from_of(params), params.get("limit")->as_u64().value());
+        }) {}
+  std::string url() const { return node.url(); }
+
+  Asks asked;
+  ScriptedNode node;
+};
+
 // An entry the wallet skips, `bytes` long in all: it makes a block as long as the test needs.
 std::string filler_entry(std::size_t bytes) {
   std::string e = R"({"pad":")";
@@ -385,11 +399,7 @@ TEST_F(MobileWalletTest, APageOverTheCapIsAskedForInHalvesAndTheLimitGrowsBack) 
                           if (h >= 100) return std::string();
                           return filler_entry(1000) + (h == 40 ? own : "");
                         }};
-  Asks asked;
-  ScriptedNode node([&](const std::string&, const auto& params) {
-    asked.add(params);
-    return chain.reply(from_of(params), params.get("limit")->as_u64().value());
-  });
+  ChainNode node(chain);
   qm::http::Options page_options;
   page_options.max_body_bytes = 40'000;
 
@@ -401,11 +411,11 @@ TEST_F(MobileWalletTest, APageOverTheCapIsAskedForInHalvesAndTheLimitGrowsBack) 
       {0, 256},  {0, 128},   {0, 64},    {0, 32},  // 100 kB, 100 kB, 64 kB, then 33 kB
       {32, 32},  {64, 32},   {96, 32},             // each over half the cap, until 4 kB
       {128, 64}, {192, 128}, {320, 256}, {576, 256}, {832, 256}};
-  EXPECT_EQ(asked.take(), expected);
+  EXPECT_EQ(node.asked.take(), expected);
 
   // Every sync starts with a page of 256 blocks.
   ASSERT_TRUE(w->sync(node.url(), page_options).ok());
-  EXPECT_EQ(asked.take(), (std::vector<Asks::Ask>{{999, 256}}));
+  EXPECT_EQ(node.asked.take(), (std::vector<Asks::Ask>{{999, 256}}));
 }
 
 // Only a single block over the cap fails the sync, with the text it always had; what came before
@@ -417,11 +427,7 @@ TEST_F(MobileWalletTest, ASingleBlockOverTheCapFailsTheSync) {
                           if (h == 100) return filler_entry(50'000);
                           return std::string(h == 50 ? own : "");
                         }};
-  Asks asked;
-  ScriptedNode node([&](const std::string&, const auto& params) {
-    asked.add(params);
-    return chain.reply(from_of(params), params.get("limit")->as_u64().value());
-  });
+  ChainNode node(chain);
   qm::http::Options page_options;
   page_options.max_body_bytes = 40'000;
 
@@ -432,7 +438,7 @@ TEST_F(MobileWalletTest, ASingleBlockOverTheCapFailsTheSync) {
                                            {64, 128}, {64, 64}, {64, 32},  // grown back after a small page
                                            {96, 64},  {96, 32}, {96, 16}, {96, 8}, {96, 4},  // up to block 99
                                            {100, 8},  {100, 4}, {100, 2}, {100, 1}};
-  EXPECT_EQ(asked.take(), expected);
+  EXPECT_EQ(node.asked.take(), expected);
   EXPECT_EQ(w->info().scannedTo, 99u);
   EXPECT_EQ(w->info().outputs, 1u);
 }
