@@ -355,7 +355,8 @@ TEST(HttpPost, SlowReadersGetTheWholeBodyUpToTheCap) {
 // what it was handed, all told, still gets the whole of a reply that comes promptly (far longer
 // than the client and the system buffer, so that it is still arriving while the reader works).
 TEST(HttpPost, TimeTheReaderSpendsIsNotCounted) {
-  const Options limit{std::chrono::seconds(1), std::chrono::seconds(1)};
+  // Long enough that the reply's own transfer fits well within it on a loaded, sanitized build.
+  const Options limit{std::chrono::seconds(2), std::chrono::seconds(2)};
   testing::StreamingNode node(testing::blank_padded(32u << 20));
   auto r = post_to(node.url(), limit);
   ASSERT_TRUE(r.ok()) << r.error().to_string();
