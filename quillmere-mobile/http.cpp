@@ -652,6 +652,14 @@ struct PendingPost::State {
   }
 
   types::Result<Reply, Error> finish() {
+    auto r = follow();
+    if (r || !transfer) return r;
+    Error e = r.error();
+    e.waited = transfer->waited;
+    return types::Err{std::move(e)};
+  }
+
+  types::Result<Reply, Error> follow() {
     if (failed) return types::Err{std::move(*failed)};
     for (;;) {
       Reply::Transfer& t = *transfer;

@@ -54,6 +54,8 @@ struct Error {
   std::string cause;            // the underlying OS, URL-parser or TLS text, may be empty
   long status = 0;              // Status only
   std::string redirected_from;  // Status only: the first URL when the reply came after redirects
+  // The time the request spent waiting on the network before it failed, redirects included.
+  std::chrono::nanoseconds waited{0};
 
   // "URL: status code N (redirected from FIRST)" or "URL: Kind: detail: cause".
   std::string to_string() const;

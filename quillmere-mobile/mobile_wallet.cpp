@@ -38,36 +38,104 @@ HistoryView history_view(const wallet::HistoryEntry& e) {
                      !e.height.has_value(),       e.timestamp,       e.txid};
 }
 
-// How many blocks the next "scan_feed" page asks for. Every sync starts at SCAN_FEED_LIMIT. A page
-// that could not come whole within what a page may cost is asked for again with half as many
-// blocks, down to one; a page that came within half of both its cap and its time limit lets the
-// next ask for twice as many, up to SCAN_FEED_LIMIT again. Growing only with that headroom keeps
-// a uniformly dense stretch from failing every other page.
+// How many blocks the next "scan_feed" page asks for. A page that could not come whole within what
+// a page may cost is asked for again with half as many blocks, down to one. A page that held every
+// block it asked for, within half of both its cap and its time limit, lets the next ask for twice
+// as many, up to SCAN_FEED_LIMIT: growing only with that headroom keeps a uniformly dense stretch
+// from failing every other page, and a short page (the chain's last blocks) says nothing of what a
+// full one would cost. After a page of n blocks ran out of time, the rest of the sync asks for at
+// most n/2: a link that slow stays that slow, and asking for more would pay a time-out each time.
 class PageLimit {
  public:
-  explicit PageLimit(const http::Options& options)
+  PageLimit(const http::Options& options, std::uint64_t start)
       : max_body_bytes_(options.max_body_bytes.value_or(SCAN_FEED_MAX_BODY_BYTES)),
-        time_limit_(options.time_limit) {}
+        time_limit_(options.time_limit),
+        blocks_(std::clamp<std::uint64_t>(start, 1, SCAN_FEED_LIMIT)) {}
 
   std::uint64_t blocks() const { return blocks_; }
 
-  // False when the page was already a single block.
-  bool halve() {
-    if (blocks_ == 1) return false;
+  // After a page that did not come whole: false when no page of fewer blocks can help, because
+  // the failure is of another kind or the page was already a single block.
+  bool fewer_after(ScanFeedError::Kind failure) {
+    if (failure == ScanFeedError::Kind::Other || blocks_ == 1) return false;
     blocks_ /= 2;
+    if (failure == ScanFeedError::Kind::BodyTimedOut) ceiling_ = blocks_;
     return true;
   }
 
-  void came_whole(const ScannedFeedPage& page) {
-    if (page.body_bytes <= max_body_bytes_ / 2 && page.time_waited <= time_limit_ / 2)
-      blocks_ = std::min(blocks_ * 2, SCAN_FEED_LIMIT);
+  void came_whole(const ScannedFeedPage& page, std::uint64_t from) {
+    const bool full = page.scanned_to >= from && page.scanned_to - from >= blocks_ - 1;
+    if (full && page.body_bytes <= max_body_bytes_ / 2 && page.time_waited <= time_limit_ / 2)
+      blocks_ = std::min(blocks_ * 2, ceiling_);
   }
 
  private:
   std::uint64_t max_body_bytes_;
   std::chrono::nanoseconds time_limit_;
-  std::uint64_t blocks_ = SCAN_FEED_LIMIT;
+  std::uint64_t blocks_;
+  std::uint64_t ceiling_ = SCAN_FEED_LIMIT;
 };
+
+// The time the requests for one page (one "from": both attempts of each, and its retries with
+// fewer blocks) may wait on the node together: two request time limits, what one node call may
+// take. The wallet's lock is held all the while, so this is also how long one page can keep every
+// other operation of the wallet waiting.
+class PageWait {
+ public:
+  explicit PageWait(const http::Options& options) : per_page_(2 * options.time_limit), left_(per_page_) {}
+
+  std::chrono::nanoseconds left() const { return left_; }
+  bool any_left() const { return left_ >= std::chrono::milliseconds(1); }
+  void spend(std::chrono::nanoseconds waited) { left_ -= waited; }
+  void next_page() { left_ = per_page_; }
+
+ private:
+  std::chrono::nanoseconds per_page_;
+  std::chrono::nanoseconds left_;
+};
+
+// Pages from the wallet's scan height on, each ingested as it comes, until the node has no more.
+MobileResult<std::uint32_t> scan_pages(Wallet& wallet, std::string_view node, const http::Options& options,
+                                       PageLimit& limit) {
+  std::uint64_t from = wallet.scan_from();
+  std::uint32_t found = 0;
+  PageWait wait(options);
+  std::optional<PendingScanFeed> pending(std::in_place, node, from, options, limit.blocks(), wait.left());
+  for (;;) {
+    // Scanned while it arrives; the wallet changes only once the whole reply has been read.
+    auto page = [&] {
+      wallet::PageScan scan(wallet);
+      return std::move(*pending).finish(scan);
+    }();
+    pending.reset();
+    if (!page) {
+      wait.spend(page.error().time_waited);
+      // Too long or too slow to come whole: the same height again, fewer blocks at a time, for as
+      // long as the page may still wait.
+      if (limit.fewer_after(page.error().kind) && wait.any_left()) {
+        pending.emplace(node, from, options, limit.blocks(), wait.left());
+        continue;
+      }
+      return Err{page.error().error};
+    }
+    limit.came_whole(*page, from);
+    if (!page->last) {
+      const std::uint64_t next = page->scanned_to == UINT64_MAX ? UINT64_MAX : page->scanned_to + 1;
+      // Asked before this page is ingested, so that the node builds the next one meanwhile.
+      // Unless the node did not move forward: then this page is the last.
+      if (from < next) {
+        from = next;
+        wait.next_page();
+        pending.emplace(node, from, options, limit.blocks(), wait.left());
+      }
+    }
+    // A failure here drops the request under way unread: it is reported before anything of it.
+    auto n = wallet.ingest_scanned_page(page->scanned, page->scanned_to);
+    if (!n) return Err{MobileError::from_wallet_error(n.error())};
+    found += *n;  // wraps at 32 bits
+    if (!pending) return found;
+  }
+}
 
 MobileResult<std::unique_ptr<Wallet>> from_engine(types::Result<Wallet, storage::WalletError> opened) {
   if (!opened) return Err{MobileError::from_wallet_error(opened.error())};
@@ -76,7 +144,8 @@ MobileResult<std::unique_ptr<Wallet>> from_engine(types::Result<Wallet, storage:
 
 }  // namespace
 
-MobileWallet::MobileWallet(std::unique_ptr<Wallet> w) : wallet_(std::move(w)) {}
+MobileWallet::MobileWallet(std::unique_ptr<Wallet> w)
+    : wallet_(std::move(w)), next_page_blocks_(SCAN_FEED_LIMIT) {}
 MobileWallet::~MobileWallet() = default;
 
 std::unique_lock<std::mutex> MobileWallet::lock_wallet() {
@@ -176,41 +245,11 @@ MobileResult<std::uint32_t> MobileWallet::sync(std::string_view node, const http
   const http::Options options = scan_feed_options(page_options);
   // Held across every page: the wallet must not change between a page's request and its ingestion.
   auto lock = lock_wallet();
-  std::uint64_t from = wallet_->scan_from();
-  std::uint32_t found = 0;
-  PageLimit limit(options);
-  std::optional<PendingScanFeed> pending(std::in_place, node, from, options, limit.blocks());
-  for (;;) {
-    // Scanned while it arrives; the wallet changes only once the whole reply has been read.
-    auto page = [&] {
-      wallet::PageScan scan(*wallet_);
-      return std::move(*pending).finish(scan);
-    }();
-    pending.reset();
-    if (!page) {
-      // Too long or too slow to come whole: the same height again, fewer blocks at a time.
-      if (page.error().fewer_blocks_may_help() && limit.halve()) {
-        pending.emplace(node, from, options, limit.blocks());
-        continue;
-      }
-      return Err{page.error().error};
-    }
-    limit.came_whole(*page);
-    if (!page->last) {
-      const std::uint64_t next = page->scanned_to == UINT64_MAX ? UINT64_MAX : page->scanned_to + 1;
-      // Asked before this page is ingested, so that the node builds the next one meanwhile.
-      // Unless the node did not move forward: then this page is the last.
-      if (from < next) {
-        from = next;
-        pending.emplace(node, from, options, limit.blocks());
-      }
-    }
-    // A failure here drops the request under way unread: it is reported before anything of it.
-    auto n = wallet_->ingest_scanned_page(page->scanned, page->scanned_to);
-    if (!n) return Err{MobileError::from_wallet_error(n.error())};
-    found += *n;  // wraps at 32 bits
-    if (!pending) break;
-  }
+  // A sync starts with the page size the last one ended with, failed or not: a link too slow for
+  // large pages costs a time-out once, not at the start of every sync.
+  PageLimit limit(options, next_page_blocks_);
+  auto found = scan_pages(*wallet_, node, options, limit);
+  next_page_blocks_ = limit.blocks();
   return found;
 }
 

@@ -106,6 +106,9 @@ class MobileWallet {
 
   std::mutex mutex_;
   std::unique_ptr<wallet::Wallet> wallet_;  // reached only under mutex_
+  // The blocks the next sync's first "scan_feed" page asks for (under mutex_). Kept in memory
+  // only: a reopened wallet starts at the full page again.
+  std::uint64_t next_page_blocks_;
 };
 
 bool wallet_exists(std::string_view datadir);

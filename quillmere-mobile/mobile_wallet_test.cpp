@@ -8,7 +8,9 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -443,46 +445,173 @@ TEST_F(MobileWalletTest, ASingleBlockOverTheCapFailsTheSync) {
   EXPECT_EQ(w->info().outputs, 1u);
 }
 
-// A page whose body runs out of time is asked for again in halves as well; a time-out at a
-// single block fails the sync with the text it always had, and what came before stays ingested.
-TEST_F(MobileWalletTest, APageThatRunsOutOfTimeIsAskedForInHalves) {
-  auto w = make_wallet();
-  const std::string own = scan_entry(w->address(), COIN, 0, false) + ",";
-  // Block 1 never comes: any page that holds it stalls once its reply has begun.
-  const TestChain chain{9, [&](std::uint64_t h) { return std::string(h == 0 ? own : ""); }};
-  Asks asked;
-  qm::testing::RawServer node([&](int fd, const std::string& request, const std::atomic<bool>& stop) {
-    const auto params = *qm::json::parse(request.substr(request.find("\r\n\r\n") + 4))->get("params");
-    asked.add(params);
-    const std::uint64_t from = from_of(params), limit = params.get("limit")->as_u64().value();
-    if (from <= 1 && chain.last_of(from, limit) >= 1) {
-      qm::testing::RawServer::send_all(
-          fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n" + chain.reply_head(from, limit));
-      qm::testing::RawServer::stall(fd, stop);
-      return;
-    }
-    const std::string body = chain.reply(from, limit);
-    qm::testing::RawServer::send_all(fd,
-                                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                         std::to_string(body.size()) + "\r\n\r\n" + body);
-  });
-  const qm::http::Options page_options{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+// A node on a link of its own: it serves `chain` as ChainNode does, but `deliver` decides how each
+// reply crosses the link, and says whether its body went out whole. Notes every request, and the
+// ones the wallet gave up on before their body was all sent: its time-outs.
+class LinkNode {
+ public:
+  using Deliver = std::function<bool(int fd, const std::string& body, std::uint64_t limit,
+                                     const std::atomic<bool>& stop)>;
 
+  LinkNode(const TestChain& chain, Deliver deliver)
+      : server_([this, &chain, deliver = std::move(deliver)](int fd, const std::string& request,
+                                                             const std::atomic<bool>& stop) {
+          const auto params = *qm::json::parse(request.substr(request.find("\r\n\r\n") + 4))->get("params");
+          const std::uint64_t from = from_of(params), limit = params.get("limit")->as_u64().value();
+          {
+            std::lock_guard lock(m_);
+            asked_.emplace_back(from, limit);
+            ++serving_;
+          }
+          const bool whole = deliver(fd, chain.reply(from, limit), limit, stop);
+          std::lock_guard lock(m_);
+          if (!whole) given_up_.emplace_back(from, limit);
+          --serving_;
+          idle_.notify_all();
+        }) {}
+
+  std::string url() const { return server_.url(); }
+  // What was asked, and what of it timed out, since the last take. Waits until the reply under
+  // way, if any, has found its end: a wallet that gave up on it may be gone before the node notices.
+  // The chain may change once this has returned, until the next sync.
+  std::pair<std::vector<Asks::Ask>, std::vector<Asks::Ask>> take() {
+    std::unique_lock lock(m_);
+    idle_.wait(lock, [&] { return serving_ == 0; });
+    return {std::exchange(asked_, {}), std::exchange(given_up_, {})};
+  }
+
+  static std::string head(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n";
+  }
+  static bool whole(int fd, const std::string& body) {
+    qm::testing::RawServer::send_all(fd, head(body) + body);
+    return true;
+  }
+  // The head and the body's first 4 kB (never all of it), then nothing until the wallet leaves.
+  static bool stalled(int fd, const std::string& body, const std::atomic<bool>& stop) {
+    qm::testing::RawServer::send_all(
+        fd, head(body) + body.substr(0, std::min<std::size_t>(4096, body.size() - 1)));
+    qm::testing::RawServer::stall(fd, stop);
+    return false;
+  }
+  // The head, then the body at `bytes_per_second`; false when the wallet left before its end.
+  static bool paced(int fd, const std::string& body, double bytes_per_second) {
+    qm::testing::RawServer::send_all(fd, head(body));
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t sent = 0; sent < body.size();) {
+      const std::size_t n = std::min<std::size_t>(4096, body.size() - sent);
+      // Each piece goes when the link would have carried it: a late wake-up is made up at once.
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>((sent + n) / bytes_per_second)));
+      if (::send(fd, body.data() + sent, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) return false;
+      sent += n;
+    }
+    return true;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable idle_;
+  int serving_ = 0;
+  std::vector<Asks::Ask> asked_, given_up_;
+  qm::testing::RawServer server_;
+};
+
+// How many times each page (each "from") of `asks` was asked for at most.
+std::size_t most_asks_of_one_page(const std::vector<Asks::Ask>& asks) {
+  std::map<std::uint64_t, std::size_t> per_from;
+  std::size_t most = 0;
+  for (const auto& [from, limit] : asks) most = std::max(most, ++per_from[from]);
+  return most;
+}
+
+// A node that stalls in every body: the page's requests together wait no more than two time
+// limits, as long as one call may take, and the sync fails with the last one's text.
+TEST_F(MobileWalletTest, ANodeThatStallsEveryBodyFailsTheSyncWithinTwoTimeLimits) {
+  auto w = make_wallet();
+  const TestChain chain{99, [](std::uint64_t) { return filler_entry(100); }};
+  LinkNode node(chain, [](int fd, const std::string& body, std::uint64_t, const std::atomic<bool>& stop) {
+    return LinkNode::stalled(fd, body, stop);
+  });
+  const qm::http::Options page_options{std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
+
+  const auto start = std::chrono::steady_clock::now();
   auto failed = w->sync(node.url(), page_options);
+  const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(failed.ok());
   EXPECT_TRUE(failed.error().msg.starts_with("io: timed out reading response at line 1 column "))
       << failed.error().msg;
-  const auto asks = asked.take();
-  const std::vector<Asks::Ask> halves = {{0, 256}, {0, 128}, {0, 64}, {0, 32}, {0, 16},
-                                         {0, 8},   {0, 4},   {0, 2},  {0, 1}};
-  ASSERT_GT(asks.size(), halves.size());
-  EXPECT_EQ(std::vector<Asks::Ask>(asks.begin(), asks.begin() + halves.size()), halves);
-  // Then block 1 alone, at most one doubling later.
-  for (std::size_t i = halves.size(); i < asks.size(); ++i) EXPECT_EQ(asks[i].first, 1u);
-  EXPECT_EQ(asks.back(), (Asks::Ask{1, 1}));
-  EXPECT_LE(asks.size(), halves.size() + 2);
+  const std::vector<Asks::Ask> expected = {{0, 256}, {0, 128}};
+  EXPECT_EQ(node.take(), std::make_pair(expected, expected));
+  // Two time limits of waiting, and a little more for everything else; before, nine of them.
+  EXPECT_LT(took, 2 * page_options.time_limit + std::chrono::milliseconds(400));
   EXPECT_EQ(w->info().scannedTo, 0u);
-  EXPECT_EQ(w->info().outputs, 1u);
+
+  // The next sync starts where this one would have gone on: with half of the page that timed out.
+  ASSERT_FALSE(w->sync(node.url(), page_options).ok());
+  const std::vector<Asks::Ask> next = {{0, 64}, {0, 32}};
+  EXPECT_EQ(node.take(), std::make_pair(next, next));
+}
+
+// A node that answers single blocks but stalls every larger page: each sync pays at most two time
+// limits for a page, the wallet learns the page size across syncs and reaches the tip, and from
+// then on a sync pays at most the one time-out of trying a larger page again.
+TEST_F(MobileWalletTest, ANodeThatStallsEveryPageOverOneBlockIsSyncedThrough) {
+  auto w = make_wallet();
+  TestChain chain{9, [](std::uint64_t) { return filler_entry(100); }};
+  LinkNode node(chain,
+                [](int fd, const std::string& body, std::uint64_t limit, const std::atomic<bool>& stop) {
+                  return limit == 1 ? LinkNode::whole(fd, body) : LinkNode::stalled(fd, body, stop);
+                });
+  const qm::http::Options page_options{std::chrono::milliseconds(200), std::chrono::milliseconds(200)};
+
+  int syncs = 0;
+  while (w->info().scannedTo < chain.tip) {
+    ASSERT_LT(syncs++, 6) << "the tip is not reached within six syncs";
+    (void)w->sync(node.url(), page_options);
+    const auto [asked, timed_out] = node.take();
+    EXPECT_LE(most_asks_of_one_page(timed_out), 2u) << "sync " << syncs;
+  }
+  for (int later = 0; later < 3; ++later) {
+    SCOPED_TRACE(later);
+    chain.tip += 5;
+    auto found = w->sync(node.url(), page_options);
+    ASSERT_TRUE(found.ok()) << found.error().msg;
+    EXPECT_EQ(w->info().scannedTo, chain.tip);
+    EXPECT_LE(node.take().second.size(), 1u);
+  }
+}
+
+// A link on which 256 blocks take three time limits: the first sync learns what fits, the second
+// reaches the tip, and the sync after it pays no time-out at all.
+TEST_F(MobileWalletTest, ALinkTooSlowForFullPagesReachesTheTipByTheSecondSync) {
+  auto w = make_wallet();
+  TestChain chain{199, [](std::uint64_t) { return filler_entry(2000); }};
+  const qm::http::Options page_options{std::chrono::milliseconds(600), std::chrono::milliseconds(600)};
+  const double full_page = 256 * 2000;
+  const double bytes_per_second = full_page / (3 * 0.6);
+  LinkNode node(chain, [&](int fd, const std::string& body, std::uint64_t, const std::atomic<bool>&) {
+    return LinkNode::paced(fd, body, bytes_per_second);
+  });
+
+  (void)w->sync(node.url(), page_options);
+  node.take();
+  if (w->info().scannedTo < chain.tip) {
+    auto second = w->sync(node.url(), page_options);
+    ASSERT_TRUE(second.ok()) << second.error().msg;
+    node.take();
+  }
+  EXPECT_EQ(w->info().scannedTo, chain.tip);
+
+  chain.tip += 100;
+  auto third = w->sync(node.url(), page_options);
+  ASSERT_TRUE(third.ok()) << third.error().msg;
+  EXPECT_EQ(w->info().scannedTo, chain.tip);
+  const auto [asked, timed_out] = node.take();
+  EXPECT_EQ(timed_out, std::vector<Asks::Ask>{});
+  EXPECT_FALSE(asked.empty());
 }
 
 TEST_F(MobileWalletTest, SyncStopsOnTheLastPageOrWhenTheNodeStopsAdvancing) {

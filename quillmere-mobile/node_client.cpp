@@ -479,6 +479,24 @@ Value envelope(std::string_view method, json::Value params) {
   return o;
 }
 
+// The options of an attempt that may wait at most `left`, when that is a millisecond or more.
+std::optional<http::Options> within(http::Options options, std::chrono::nanoseconds left) {
+  const auto left_ms = std::chrono::floor<std::chrono::milliseconds>(left);
+  if (left_ms <= std::chrono::milliseconds::zero()) return std::nullopt;
+  options.time_limit = std::min(options.time_limit, left_ms);
+  return options;
+}
+
+// The first attempt is always made, even when the budget is spent: it then fails at once, as
+// a request out of time does.
+http::Options first_attempt(http::Options options, std::optional<std::chrono::nanoseconds> budget) {
+  if (budget) {
+    options.time_limit = std::clamp(std::chrono::floor<std::chrono::milliseconds>(*budget),
+                                    std::chrono::milliseconds::zero(), options.time_limit);
+  }
+  return options;
+}
+
 NodeResult<http::Reply> from_http(types::Result<http::Reply, http::Error> reply) {
   if (!reply) return types::Err{MobileError::from_http_error(reply.error().to_string())};
   return std::move(reply).value();
@@ -506,17 +524,26 @@ ScanFeedError::Kind scan_feed_failure(std::optional<http::BodyFailure> body) {
 }  // namespace
 
 PendingRpc::PendingRpc(std::string_view node, std::string_view method, json::Value params,
-                       const http::Options& options)
+                       const http::Options& options, std::optional<std::chrono::nanoseconds> wait_budget)
     : base_(rpc_base(node)),
       request_(envelope(method, std::move(params))),
       options_(options),
-      first_(http::start_post(base_, kContentType, json::write(request_), options)) {}
+      wait_budget_(wait_budget),
+      first_(http::start_post(base_, kContentType, json::write(request_),
+                              first_attempt(options_, wait_budget_))) {}
 
 NodeResult<http::Reply> PendingRpc::finish() && {
-  // Any failure before the reply body gets one more try at "/rpc"; the first is forgotten.
-  auto reply = from_http(std::move(first_).finish());
-  if (!reply) reply = post_json(base_ + "/rpc", request_, options_);
-  return reply;
+  auto first = std::move(first_).finish();
+  if (first) return std::move(first).value();
+  waited_ = first.error().waited;
+  // Any failure before the reply body gets one more try at "/rpc", and then the first is
+  // forgotten; unless the first left none of the call's time.
+  std::optional<http::Options> second_options = options_;
+  if (wait_budget_) second_options = within(options_, *wait_budget_ - waited_);
+  if (!second_options) return types::Err{MobileError::from_http_error(first.error().to_string())};
+  auto second = http::post(base_ + "/rpc", kContentType, json::write(request_), *second_options);
+  if (!second) waited_ += second.error().waited;
+  return from_http(std::move(second));
 }
 
 // A page is scanned as it arrives and never held whole, so it may be larger than other replies.
@@ -526,18 +553,23 @@ http::Options scan_feed_options(http::Options options) {
 }
 
 PendingScanFeed::PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options,
-                                 std::uint64_t limit)
-    : from_(from), call_(node, "scan_feed", scan_feed_params(from, limit), scan_feed_options(options)) {}
+                                 std::uint64_t limit, std::optional<std::chrono::nanoseconds> wait_budget)
+    : from_(from),
+      call_(node, "scan_feed", scan_feed_params(from, limit), scan_feed_options(options), wait_budget) {}
 
 types::Result<ScannedFeedPage, ScanFeedError> PendingScanFeed::finish(wallet::PageScan& scan) && {
   auto reply = std::move(call_).finish();
-  if (!reply) return types::Err{ScanFeedError{reply.error()}};
+  if (!reply) {
+    return types::Err{
+        ScanFeedError{reply.error(), ScanFeedError::Kind::Other, call_.time_waited_before_reply()}};
+  }
   auto page = read_scan_feed_reply(reply->body(), from_, scan);
+  const std::chrono::nanoseconds waited = call_.time_waited_before_reply() + reply->time_waited();
   // The body's own failure is what ended the reading, if it failed at all: the reader stops at
   // the first failure of what it reads.
-  if (!page) return types::Err{ScanFeedError{page.error(), scan_feed_failure(reply->body_failure())}};
+  if (!page) return types::Err{ScanFeedError{page.error(), scan_feed_failure(reply->body_failure()), waited}};
   page->body_bytes = reply->body_bytes();
-  page->time_waited = reply->time_waited();
+  page->time_waited = waited;
   return std::move(page).value();
 }
 

@@ -88,6 +88,8 @@ struct ScanFeedError {
   enum class Kind : std::uint8_t { Other, BodyTooLarge, BodyTimedOut };
   MobileError error;  // what the caller reports
   Kind kind = Kind::Other;
+  // The time the call's attempts spent waiting on the node before it failed.
+  std::chrono::nanoseconds time_waited{0};
 
   bool fewer_blocks_may_help() const { return kind != Kind::Other; }
 };
@@ -111,18 +113,27 @@ NodeResult<ScannedFeedPage> read_scan_feed_reply(json::Source& body, std::uint64
 // A node call whose first request has gone out and whose reply has not been read yet; finish
 // takes it from there exactly as rpc_call would (the "/rpc" attempt included). Dropping it closes
 // the connection without waiting.
+//
+// A call given a wait budget has its attempts together wait on the node no longer than that: each
+// attempt's time limit is the smaller of its own and what the attempts before it left, and when
+// they left nothing, the first attempt's failure is the call's.
 class PendingRpc {
  public:
-  PendingRpc(std::string_view node, std::string_view method, json::Value params,
-             const http::Options& options);
-  // The reply whose body is to be read, or the failure of the second attempt.
+  PendingRpc(std::string_view node, std::string_view method, json::Value params, const http::Options& options,
+             std::optional<std::chrono::nanoseconds> wait_budget = std::nullopt);
+  // The reply whose body is to be read, or the failure of the last attempt made.
   NodeResult<http::Reply> finish() &&;
+  // Once finish has returned: the time its failed attempts spent waiting on the node, all of it
+  // when the call failed. The reply's own waiting is the reply's to tell.
+  std::chrono::nanoseconds time_waited_before_reply() const { return waited_; }
 
  private:
   std::string base_;
   json::Value request_;
   http::Options options_;
+  std::optional<std::chrono::nanoseconds> wait_budget_;
   http::PendingPost first_;
+  std::chrono::nanoseconds waited_{0};
 };
 
 // The options of a "scan_feed" request: those given, its reply capped at SCAN_FEED_MAX_BODY_BYTES
@@ -133,9 +144,12 @@ http::Options scan_feed_options(http::Options options);
 // ingests the one before. Its reply may be as long as scan_feed_options allows.
 class PendingScanFeed {
  public:
+  // `wait_budget`, when given, bounds the waiting of both attempts together, body included.
   PendingScanFeed(std::string_view node, std::uint64_t from, const http::Options& options = {},
-                  std::uint64_t limit = SCAN_FEED_LIMIT);
-  // The page scanned into `scan` as it arrives (read_scan_feed_reply).
+                  std::uint64_t limit = SCAN_FEED_LIMIT,
+                  std::optional<std::chrono::nanoseconds> wait_budget = std::nullopt);
+  // The page scanned into `scan` as it arrives (read_scan_feed_reply). Its time_waited, or the
+  // failure's, counts every attempt.
   types::Result<ScannedFeedPage, ScanFeedError> finish(wallet::PageScan& scan) &&;
 
  private:

@@ -276,6 +276,35 @@ TEST(StartedScanFeed, KeepsTheRulesOfACall) {
   EXPECT_EQ(stalled.connections(), 2);
 }
 
+// A page request given a wait budget has both its attempts wait on the node no longer than that
+// together: the "/rpc" attempt gets what the first left, and none when the first left nothing.
+TEST(StartedScanFeed, ItsAttemptsShareOneWaitBudget) {
+  RawServer stalled(
+      [](int fd, const std::string&, const std::atomic<bool>& stop) { RawServer::stall(fd, stop); });
+  const wallet::Wallet w = scanning_wallet();
+  const auto limit = kStall.time_limit;
+  struct Case {
+    std::chrono::nanoseconds budget;
+    int attempts;
+    std::string failed_url;
+  };
+  const Case cases[] = {
+      {limit, 1, stalled.url("/")},
+      {limit + limit / 2, 2, stalled.url("/rpc")},
+  };
+  int connections = 0;
+  for (const Case& c : cases) {
+    wallet::PageScan scan(w);
+    auto r = PendingScanFeed(stalled.url(), 5, kStall, SCAN_FEED_LIMIT, c.budget).finish(scan);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().error.msg, "node: " + c.failed_url + ": Network Error: timed out reading response");
+    EXPECT_EQ(stalled.connections() - connections, c.attempts);
+    connections = stalled.connections();
+    // Every attempt waited out what it was given, and the failure counts all of it.
+    EXPECT_GE(r.error().time_waited, c.budget - std::chrono::milliseconds(1));
+  }
+}
+
 TEST(NodeMethods, StatusTip) {
   struct Case {
     const char* result;

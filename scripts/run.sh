@@ -28,20 +28,28 @@ if [ ! -x "$app" ]; then
   exit 1
 fi
 
-"$node" --port 17888 --network mainnet --data "$data" &
+# The app asks the node for the new wallet's birth height, so it starts once the node listens.
+# The node names its port when it does, or says why it cannot (another node holds the port, say)
+# and ends. Only its own line counts: the port answering could be another node's.
+node_out="$build/devnode-mainnet.out"
+"$node" --port 17888 --network mainnet --data "$data" >"$node_out" &
 node_pid=$!
 trap 'kill "$node_pid" 2>/dev/null || true; wait "$node_pid" 2>/dev/null || true' EXIT
 
-# The app asks the node for the new wallet's birth height, so it starts once the port answers.
 for _ in $(seq 1 100); do
-  if ! kill -0 "$node_pid" 2>/dev/null; then
-    echo "the node stand-in did not start" >&2
-    exit 1
-  fi
-  if (exec 3<>/dev/tcp/127.0.0.1/17888) 2>/dev/null; then
+  if grep -q '^listening on ' "$node_out"; then
     break
+  fi
+  if ! kill -0 "$node_pid" 2>/dev/null; then
+    echo "the node stand-in did not start (above: why); the app needs it on 127.0.0.1:17888" >&2
+    exit 1
   fi
   sleep 0.1
 done
+if ! grep -q '^listening on ' "$node_out"; then
+  echo "the node stand-in did not start listening within 10 seconds" >&2
+  exit 1
+fi
+cat "$node_out"
 
 "$app"

@@ -40,6 +40,29 @@ TEST(DevnodeProcess, AnswersAtRootAndRpcAndStopsOnRequest) {
   EXPECT_EQ(node->wait(), 0);
 }
 
+// A port is one node's: a second node on it would answer every other request from its own chain.
+// A port that a stopped node left with connections in TIME_WAIT is free again at once.
+TEST(DevnodeProcess, APortServedByANodeRefusesASecondAndIsFreeOnceItStops) {
+  auto first = dn::DevnodeProcess::start(QM_DEVNODE_PATH, {"--network", "devnet"});
+  ASSERT_TRUE(first);
+  const std::string port = std::to_string(first->port());
+  // The node closes each connection once it has answered, so its side waits in TIME_WAIT.
+  ASSERT_EQ(tip_of(first->port()), 0u);
+
+  std::string refusal;
+  auto second = dn::DevnodeProcess::start(QM_DEVNODE_PATH, {"--port", port, "--network", "devnet"}, &refusal);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(refusal, "quillmere_devnode: cannot listen on 127.0.0.1:" + port + "\n");
+  post(first->port(), "/", R"({"id":1,"method":"dev_mine","params":{"blocks":1}})");
+  EXPECT_EQ(tip_of(first->port()), 1u);
+
+  EXPECT_EQ(first->stop(), 0);
+  auto again = dn::DevnodeProcess::start(QM_DEVNODE_PATH, {"--port", port, "--network", "devnet"}, &refusal);
+  ASSERT_TRUE(again) << refusal;
+  EXPECT_EQ(std::to_string(again->port()), port);
+  EXPECT_EQ(tip_of(again->port()), 0u);
+}
+
 TEST(DevnodeProcess, KeepsItsChainInTheDataFileAcrossRestarts) {
   const fs::path dir = fs::temp_directory_path() / ("qm-devnode-data-" + std::to_string(::getpid()));
   fs::remove_all(dir);

@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -102,6 +103,13 @@ int main(int argc, char** argv) {
 
   httplib::Server server;
   server.set_payload_max_length(MAX_BODY);
+  // The library's default adds SO_REUSEPORT, with which a second node binds a port that one
+  // already serves and the two answer in turn from different chains. SO_REUSEADDR alone still
+  // lets a node take a port that a finished one left in TIME_WAIT.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   // Replies go out as they are made: a page of many outputs is never held whole, and the client
   // reads its start while the node makes the rest.
   auto rpc = [&service](const httplib::Request& req, httplib::Response& res) {
