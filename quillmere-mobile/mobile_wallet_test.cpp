@@ -545,8 +545,8 @@ TEST_F(MobileWalletTest, ANodeThatStallsEveryBodyFailsTheSyncWithinTwoTimeLimits
       << failed.error().msg;
   const std::vector<Asks::Ask> expected = {{0, 256}, {0, 128}};
   EXPECT_EQ(node.take(), std::make_pair(expected, expected));
-  // Two time limits of waiting, and a little more for everything else; before, nine of them.
-  EXPECT_LT(took, 2 * page_options.time_limit + std::chrono::milliseconds(400));
+  // Two time limits of waiting, and less than one more for everything else; before, nine of them.
+  EXPECT_LT(took, 3 * page_options.time_limit);
   EXPECT_EQ(w->info().scannedTo, 0u);
 
   // The next sync starts where this one would have gone on: with half of the page that timed out.
