@@ -15,6 +15,9 @@ TextField {
     selectionColor: PaletteColors.highlight
     selectedTextColor: "white"
     verticalAlignment: TextInput.AlignVCenter
+    // Scrolled to the cursor only while being edited: otherwise a text wider than the field shows
+    // from its start at the left margin, as a phone's fields do, not wherever the cursor was left.
+    autoScroll: activeFocus
 
     background: FieldFrame {
         focused: field.activeFocus

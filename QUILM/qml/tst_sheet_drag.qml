@@ -215,6 +215,74 @@ Item {
             tryCompare(popup, "visible", false)
         }
 
+        // A second finger lands on the sheet while the first drags it: on the bar, where nothing
+        // takes it, or on the address, whose selectable text does. The drag stays with the first
+        // finger and ends when that finger lifts, whichever finger lifts first: the sheet closes
+        // or springs back, and never stays where the fingers left it. Some platforms report a
+        // finger that did not move alongside the one that did, some only the one that changed.
+        function test_a_second_finger_neither_restarts_nor_strands_the_drag_data() {
+            const rows = []
+            for (const still of [true, false]) {
+                for (const secondFirst of [true, false]) {
+                    for (const place of [{ dy: 80, second: "bar" }, { dy: 80, second: "addressText" },
+                                         { dy: 120, second: "addressText" }]) {
+                        rows.push({
+                            tag: (place.dy === 80 ? "short" : "past a third") + ", second on "
+                                 + (place.second === "bar" ? "the bar" : "the address") + " lifts "
+                                 + (secondFirst ? "first" : "last")
+                                 + (still ? ", both reported" : ", only the changed one reported"),
+                            dy: place.dy, second: place.second, secondFirst: secondFirst, still: still,
+                        })
+                    }
+                }
+            }
+            return rows
+        }
+        function test_a_second_finger_neither_restarts_nor_strands_the_drag(data) {
+            const home = openHome("receive")
+            const popup = popupOf(home)
+            const area = onSheet(home, "sheetDrag")
+            const closes = data.dy > popup.height / 3
+            const from = centreOf(onSheet(home, "sheetTitle"))
+            const touch = touchDrag(from, data.dy)
+            // A finger's moves reach the sheet with the next frame.
+            tryCompare(popup, "y", Theme.sheetGap + data.dy)
+
+            const bar = onSheet(home, "sheetTitle").parent
+            const second = data.second === "bar" ? bar.mapToItem(window, bar.width - 30, bar.height / 2)
+                                                 : centreOf(onSheet(home, data.second))
+            verify(second.y < window.height)
+            // The other finger, reported as it stays where it is, or not at all.
+            function alongside(sequence, id) { return data.still ? sequence.stationary(id) : sequence }
+
+            alongside(touch.press(1, window, second.x, second.y), 0).commit()
+            // The sheet still follows the first finger, from where it was.
+            const to = Qt.point(from.x, from.y + data.dy + 10)
+            wait(20)
+            alongside(touch.move(0, window, to.x, to.y), 1).commit()
+            tryCompare(popup, "y", Theme.sheetGap + data.dy + 10)
+            verify(area.dragging)
+
+            if (data.secondFirst) {
+                alongside(touch.release(1, window, second.x, second.y), 0).commit()
+                verify(area.dragging)
+                touch.release(0, window, to.x, to.y).commit()
+                verify(!area.dragging)
+            } else {
+                alongside(touch.release(0, window, to.x, to.y), 1).commit()
+                verify(!area.dragging)
+                touch.release(1, window, second.x, second.y).commit()
+            }
+            if (closes) {
+                compare(home.model.sheet, "")
+                tryCompare(popup, "visible", false)
+            } else {
+                compare(home.model.sheet, "receive")
+                tryCompare(popup, "y", Theme.sheetGap)
+                verify(popup.opened)
+            }
+        }
+
         // The scroll indicator takes no pointer: a drag over it at the form's top is a drag of
         // the sheet, as anywhere else on the form.
         function test_a_drag_over_the_scroll_indicator_moves_the_sheet() {

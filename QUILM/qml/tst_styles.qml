@@ -4,7 +4,8 @@ import QtTest
 import QUILM
 
 // The phone styles as drawn: a disabled control looks different from its enabled form, touch
-// targets are 44 points high, and the longest amount fits its card at both phone widths.
+// targets are 44 points high, the longest amount fits its card at both phone widths, and a text
+// field shows a text longer than itself from its start once it is not being edited.
 Item {
     id: host
     width: 400
@@ -17,6 +18,11 @@ Item {
     Component { id: plain; PlainButton { text: "Send" } }
     Component { id: destructive; PlainButton { text: "Remove wallet from this phone"; destructive: true } }
     Component { id: field; RoundedField { text: "word" } }
+    Component { id: formRow; FormField { width: 300 } }
+    Component { id: roundedField; RoundedField { width: 300 } }
+
+    // An address: longer than any field is wide.
+    readonly property string address: "qm1" + "0123456789abcdef".repeat(8) + "89abcdef"
 
     // The home screen's state as the wallet tab reads it.
     Component {
@@ -86,6 +92,48 @@ Item {
             const control = createTemporaryObject(data.component, host, { font: Qt.font({ pixelSize: Theme.caption }) })
             verify(control.height >= 44, control.height)
             verify(control.width >= 44, control.width)
+        }
+
+        function test_a_long_text_shows_from_its_start_when_not_edited_data() {
+            return [
+                { tag: "form row, typed", component: formRow, typed: true },
+                { tag: "form row, set while not edited", component: formRow, typed: false },
+                { tag: "rounded-border field, typed", component: roundedField, typed: true },
+                { tag: "rounded-border field, set while not edited", component: roundedField, typed: false },
+            ]
+        }
+
+        function test_a_long_text_shows_from_its_start_when_not_edited(data) {
+            const edited = createTemporaryObject(data.component, host, { x: 10, y: 10 })
+            const other = createTemporaryObject(data.component, host, { x: 10, y: 80 })
+            // Where the first character is drawn, from the left margin (positionToRectangle counts
+            // from inside the padding): 0 when the text shows from its start.
+            function start() { return edited.positionToRectangle(0).x }
+            if (data.typed) {
+                mouseClick(edited)
+                verify(edited.activeFocus)
+                for (const c of host.address)
+                    keyClick(c)
+                compare(edited.text, host.address)
+                // While typing, the field follows the cursor at the end of the text.
+                const cursor = edited.cursorRectangle
+                verify(cursor.x >= edited.leftPadding && cursor.x <= edited.width - edited.rightPadding,
+                       "the cursor is out of sight at " + cursor.x)
+                verify(start() < 0, "a text longer than the field shows its end while typed")
+                // Done with it: the user goes on to the next field.
+                mouseClick(other)
+                verify(!edited.activeFocus)
+            } else {
+                // As the send form's fields get their texts back when the sheet opens again.
+                edited.text = host.address
+            }
+            compare(start(), 0)
+
+            // A tap on the shown start puts the cursor there, and the text stays where it was.
+            mouseClick(edited, edited.leftPadding + edited.positionToRectangle(3).x + 1, edited.height / 2)
+            verify(edited.activeFocus)
+            compare(edited.cursorPosition, 3)
+            compare(start(), 0)
         }
 
         function inside(item, outer) {

@@ -88,52 +88,64 @@ void SheetDrag::touchEvent(QTouchEvent* event) {
   event->accept();
 }
 
-void SheetDrag::touchUngrabEvent() { mouseUngrabEvent(); }
-
-void SheetDrag::mouseUngrabEvent() {
-  // Taken away mid-drag (the window lost the pointer): back to rest.
-  if (phase_ == Phase::dragging) {
-    setPhase(Phase::idle);
-    springBack();
-  }
-}
-
 void SheetDrag::letGo() {
   stopSpring();
   if (phase_ == Phase::dragging) {
-    setKeepMouseGrab(false);
-    setPhase(Phase::idle);
+    forget();
     ungrabMouse();
     ungrabTouchPoints();
   }
 }
 
 bool SheetDrag::handle(QPointerEvent* event, QQuickItem* receiver) {
-  // A second finger is not a drag of the sheet.
+  // The system took the fingers away (a call, a gesture of its own): the drag ends where it is.
   if (event->type() == QEvent::TouchCancel) {
-    mouseUngrabEvent();
-    setPhase(Phase::idle);
+    if (event->pointingDevice() == followed_.device) settle();
     return false;
   }
-  if (event->pointCount() != 1) return false;
   // Only the primary button drags; a mouse move carries no button of its own.
   if (event->isSinglePointEvent()) {
     const Qt::MouseButton button = static_cast<QSinglePointEvent*>(event)->button();
     if (button != Qt::NoButton && button != Qt::LeftButton) return false;
   }
-  const QEventPoint& point = event->point(0);
-  if (event->isBeginEvent()) {
-    begin(point, receiver);
-    return false;
+  if (const QEventPoint* point = followedPoint(event)) {
+    switch (point->state()) {
+      case QEventPoint::State::Pressed:
+        begin(event, *point, receiver);
+        return false;
+      case QEventPoint::State::Updated:
+        return update(event, *point);
+      case QEventPoint::State::Released:
+        return end(*point);
+      default:
+        break;
+    }
   }
-  if (event->isEndEvent()) return end(point);
-  if (event->isUpdateEvent()) return update(event, point);
+  // While the sheet follows one finger, the content under the others takes nothing: accepting a
+  // second finger's press would take the first finger's point along with it.
+  if (dragging()) return true;
+  // Another finger's press before the sheet moves starts a gesture of its own.
+  for (const QEventPoint& point : event->points()) {
+    if (point.state() == QEventPoint::State::Pressed) {
+      begin(event, point, receiver);
+      break;
+    }
+  }
   return false;
 }
 
-void SheetDrag::begin(const QEventPoint& point, QQuickItem* receiver) {
+const QEventPoint* SheetDrag::followedPoint(const QPointerEvent* event) const {
+  if (event->pointingDevice() != followed_.device) return nullptr;
+  for (const QEventPoint& point : event->points()) {
+    if (point.id() == followed_.id) return &point;
+  }
+  return nullptr;
+}
+
+void SheetDrag::begin(const QPointerEvent* event, const QEventPoint& point, QQuickItem* receiver) {
   // A sheet caught while it springs back stays under the finger from where it is.
   stopSpring();
+  followed_ = {event->pointingDevice(), point.id()};
   setPhase(contentAtTop(receiver) ? Phase::pressed : Phase::content);
   pressAt_ = point.scenePosition();
   startY_ = sheetY();
@@ -155,6 +167,7 @@ bool SheetDrag::update(QPointerEvent* event, const QEventPoint& point) {
     setPhase(Phase::dragging);
     event->setExclusiveGrabber(point, this);
     setKeepMouseGrab(true);
+    grabWatch_ = connect(followed_.device, &QPointingDevice::grabChanged, this, &SheetDrag::grabChanged);
   }
   if (phase_ != Phase::dragging) return false;
   sample(point);
@@ -164,19 +177,34 @@ bool SheetDrag::update(QPointerEvent* event, const QEventPoint& point) {
 }
 
 bool SheetDrag::end(const QEventPoint& point) {
-  if (phase_ != Phase::dragging) {
-    setPhase(Phase::idle);
-    return false;
-  }
-  sample(point);
-  const qreal speed = velocity();
-  setKeepMouseGrab(false);
-  setPhase(Phase::idle);
-  if (dismisses(offset(), speed, sheetHeight()))
+  const bool wasDragging = dragging();
+  if (wasDragging) sample(point);
+  settle();
+  return wasDragging;
+}
+
+void SheetDrag::grabChanged(QObject* grabber, QPointingDevice::GrabTransition transition,
+                            const QPointerEvent* /*event*/, const QEventPoint& point) {
+  if (grabber != this || point.id() != followed_.id) return;
+  if (transition == QPointingDevice::UngrabExclusive || transition == QPointingDevice::CancelGrabExclusive)
+    settle();
+}
+
+void SheetDrag::settle() {
+  const bool wasDragging = dragging();
+  forget();
+  if (!wasDragging) return;
+  if (dismisses(offset(), velocity(), sheetHeight()))
     emit dismissed();
   else
     springBack();
-  return true;
+}
+
+void SheetDrag::forget() {
+  disconnect(grabWatch_);
+  followed_ = {};
+  setKeepMouseGrab(false);
+  setPhase(Phase::idle);
 }
 
 void SheetDrag::sample(const QEventPoint& point) {

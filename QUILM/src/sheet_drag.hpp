@@ -5,11 +5,14 @@
 // sheet's bar or on content at the top of its scroll, moves the sheet with the finger. Let go past
 // a third of the sheet's height, or flicked downwards, the sheet is dismissed; otherwise it springs
 // back. A drag sideways or upwards, or one in content scrolled away from its top, stays the
-// content's: content that scrolls scrolls first.
+// content's: content that scrolls scrolls first. A gesture follows the one finger (or the mouse)
+// that began it; other fingers neither restart a drag nor keep it from ending.
 
 #include <QtQml/qqmlregistration.h>
+#include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QQuickItem>
 
 #include <deque>
@@ -65,9 +68,7 @@ class SheetDrag : public QQuickItem {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseUngrabEvent() override;
   void touchEvent(QTouchEvent* event) override;
-  void touchUngrabEvent() override;
 
  private slots:
   // The sheet starts to close (Close, Escape, a send): a drag or spring under way lets go of it,
@@ -82,11 +83,27 @@ class SheetDrag : public QQuickItem {
     dragging,  // the sheet follows the finger
   };
 
+  // The pointer a gesture follows from its press to its release: one finger's touch point, or
+  // the mouse (a finger's mouse events, made from its touch, carry its device and id).
+  struct Pointer {
+    const QPointingDevice* device = nullptr;
+    int id = -1;
+  };
+
   // Returns whether the event was taken from the content.
   bool handle(QPointerEvent* event, QQuickItem* receiver);
-  void begin(const QEventPoint& point, QQuickItem* receiver);
+  // The point of `event` that the gesture under way follows, if the event carries it.
+  const QEventPoint* followedPoint(const QPointerEvent* event) const;
+  void begin(const QPointerEvent* event, const QEventPoint& point, QQuickItem* receiver);
   bool update(QPointerEvent* event, const QEventPoint& point);
   bool end(const QEventPoint& point);
+  // The followed pointer's grab went to another item, or nowhere, before it lifted.
+  void grabChanged(QObject* grabber, QPointingDevice::GrabTransition transition, const QPointerEvent* event,
+                   const QEventPoint& point);
+  // However the gesture ended: a drag closes the sheet or springs it back.
+  void settle();
+  // Ends the gesture without moving the sheet.
+  void forget();
   void sample(const QEventPoint& point);
   qreal velocity() const;
   // Whether every scroll between `receiver` and this item shows its top, and `receiver` is no
@@ -102,6 +119,8 @@ class SheetDrag : public QQuickItem {
   QPointer<QObject> sheet_;
   qreal restY_ = 0;
   Phase phase_ = Phase::idle;
+  Pointer followed_;
+  QMetaObject::Connection grabWatch_;
   QPointF pressAt_;
   qreal startY_ = 0;
   // (timestamp in ms, scene y) of the latest points of a drag.

@@ -388,6 +388,74 @@ TEST(SheetDragDismisses, PastAThirdOrFlickedDown) {
     EXPECT_EQ(SheetDrag::dismisses(row.offset, row.velocity, 300), row.dismissed) << row.offset << " " << row.velocity;
 }
 
+// A drag taken away before its finger lifts: the system cancels the touch (a call comes in), or
+// another window takes the pointer. The sheet never stays where the drag left it: past a third
+// it closes as Close does, short of it it springs back.
+TEST_F(SheetsTest, ADragTakenAwayMidWayClosesOrSpringsBack) {
+  enum class Loss { touchCancelled, windowDeactivated };
+  struct Row {
+    Loss loss;
+    double fraction;  // of the sheet's height
+    bool closes;
+  };
+  const Row rows[] = {
+      {Loss::touchCancelled, 0.2, false},
+      {Loss::touchCancelled, 0.45, true},
+      {Loss::windowDeactivated, 0.2, false},
+      {Loss::windowDeactivated, 0.45, true},
+  };
+  static QPointingDevice* const finger = QTest::createTouchDevice();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.loss == Loss::touchCancelled ? "cancelled " : "deactivated ")
+                                    << row.fraction);
+    ShownHome shown(wallet);
+    ASSERT_NE(shown.home, nullptr);
+    shown.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    shown.home->setSheet(Sheet::receive);
+    QObject* popup = shown.sheet();
+    const auto* shield = shown.root->findChild<QObject*>(QStringLiteral("sheetInputShield"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return popup->property("opened").toBool() && shield->property("resting").toBool(); }));
+    const qreal rest = popup->property("y").toReal();
+    const int dy = static_cast<int>(row.fraction * popup->property("height").toReal());
+    const QPoint from = sceneRect(shown.onSheet("sheetTitle")).center().toPoint();
+
+    // 25 points every 40 ms or slower: a drag, never a flick.
+    if (row.loss == Loss::touchCancelled) {
+      QTest::touchEvent(&shown.window, finger).press(0, from);
+      for (int moved = 25; moved <= dy; moved += 25) {
+        QTest::qWait(40);
+        QTest::touchEvent(&shown.window, finger).move(0, from + QPoint(0, moved));
+      }
+    } else {
+      QTest::mousePress(&shown.window, Qt::LeftButton, Qt::NoModifier, from);
+      for (int moved = 25; moved <= dy; moved += 25)
+        QTest::mouseMove(&shown.window, from + QPoint(0, moved), 40);
+    }
+    const qreal dragged = rest + dy / 25 * 25;
+    ASSERT_TRUE(waitUntil([&] { return popup->property("y").toReal() == dragged; }));
+
+    QWindow other;
+    if (row.loss == Loss::touchCancelled) {
+      QTouchEvent cancel(QEvent::TouchCancel, finger);
+      QCoreApplication::sendEvent(&shown.window, &cancel);
+    } else {
+      other.show();
+      other.requestActivate();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+
+    if (row.closes) {
+      EXPECT_EQ(shown.home->sheet(), std::nullopt);
+      EXPECT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }));
+    } else {
+      EXPECT_EQ(shown.home->sheet(), Sheet::receive);
+      EXPECT_TRUE(waitUntil([&] { return popup->property("y").toReal() == rest; }));
+    }
+  }
+}
+
 // --- secret sheets ---
 
 std::string words(int n) {
