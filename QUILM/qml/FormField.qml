@@ -19,8 +19,15 @@ TextField {
     selectedTextColor: "white"
     verticalAlignment: TextInput.AlignVCenter
     // Scrolled to the cursor only while being edited: otherwise a text wider than the field shows
-    // from its start at the left margin, as a phone's fields do, not wherever the cursor was left.
-    autoScroll: activeFocus
+    // from its start at the left margin, as a phone's fields do. Qt redraws the text where it
+    // scrolled to only when the scroll itself moves it, so the field scrolls to its start before
+    // it stops following the cursor.
+    autoScroll: false
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            ensureVisible(0)
+        autoScroll = activeFocus
+    }
 
     background: Item {
         implicitHeight: Theme.touchTarget

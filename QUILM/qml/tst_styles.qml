@@ -20,6 +20,7 @@ Item {
     Component { id: field; RoundedField { text: "word" } }
     Component { id: formRow; FormField { width: 300 } }
     Component { id: roundedField; RoundedField { width: 300 } }
+    Component { id: ground; Rectangle { color: PaletteColors.background } }
 
     // An address: longer than any field is wide.
     readonly property string address: "qm1" + "0123456789abcdef".repeat(8) + "89abcdef"
@@ -54,10 +55,11 @@ Item {
         name: "Styles"
         when: windowShown
 
-        function differingPixels(a, b) {
+        // Of the columns left of `width` (all when not given).
+        function differingPixels(a, b, width) {
             let count = 0
             for (let y = 0; y < a.height; ++y) {
-                for (let x = 0; x < a.width; ++x) {
+                for (let x = 0; x < (width === undefined ? a.width : width); ++x) {
                     const p = a.pixel(x, y), q = b.pixel(x, y)
                     if (Math.abs(p.r - q.r) + Math.abs(p.g - q.g) + Math.abs(p.b - q.b) > 0.3)
                         ++count
@@ -104,6 +106,8 @@ Item {
         }
 
         function test_a_long_text_shows_from_its_start_when_not_edited(data) {
+            // The fields' white text shows only on the app's dark ground.
+            createTemporaryObject(ground, host, { width: host.width, height: 220 })
             const edited = createTemporaryObject(data.component, host, { x: 10, y: 10 })
             const other = createTemporaryObject(data.component, host, { x: 10, y: 80 })
             // Where the first character is drawn, from the left margin (positionToRectangle counts
@@ -120,6 +124,8 @@ Item {
                 verify(cursor.x >= edited.leftPadding && cursor.x <= edited.width - edited.rightPadding,
                        "the cursor is out of sight at " + cursor.x)
                 verify(start() < 0, "a text longer than the field shows its end while typed")
+                // Drawn so, as the user saw it while typing.
+                waitForRendering(edited)
                 // Done with it: the user goes on to the next field.
                 mouseClick(other)
                 verify(!edited.activeFocus)
@@ -128,6 +134,14 @@ Item {
                 edited.text = host.address
             }
             compare(start(), 0)
+            // And it is drawn there: its first characters look as those of a field that holds only
+            // them. (Qt can scroll a field without moving the text it has drawn.)
+            const shown = createTemporaryObject(data.component, host,
+                                                { x: 10, y: 150, text: host.address.substring(0, 12) })
+            waitForRendering(edited)
+            waitForRendering(shown)
+            const firstTen = shown.leftPadding + shown.positionToRectangle(10).x
+            compare(differingPixels(grabImage(edited), grabImage(shown), firstTen), 0)
 
             // A tap on the shown start puts the cursor there, and the text stays where it was.
             mouseClick(edited, edited.leftPadding + edited.positionToRectangle(3).x + 1, edited.height / 2)
