@@ -56,10 +56,10 @@ class PageLimit {
 
   // After a page that did not come whole: false when no page of fewer blocks can help, because
   // the failure is of another kind or the page was already a single block.
-  bool fewer_after(ScanFeedError::Kind failure) {
-    if (failure == ScanFeedError::Kind::Other || blocks_ == 1) return false;
+  bool fewer_after(const ScanFeedError& failure) {
+    if (!failure.fewer_blocks_may_help() || blocks_ == 1) return false;
     blocks_ /= 2;
-    if (failure == ScanFeedError::Kind::BodyTimedOut) ceiling_ = blocks_;
+    if (failure.kind == ScanFeedError::Kind::BodyTimedOut) ceiling_ = blocks_;
     return true;
   }
 
@@ -112,7 +112,7 @@ MobileResult<std::uint32_t> scan_pages(Wallet& wallet, std::string_view node, co
       wait.spend(page.error().time_waited);
       // Too long or too slow to come whole: the same height again, fewer blocks at a time, for as
       // long as the page may still wait.
-      if (limit.fewer_after(page.error().kind) && wait.any_left()) {
+      if (limit.fewer_after(page.error()) && wait.any_left()) {
         pending.emplace(node, from, options, limit.blocks(), wait.left());
         continue;
       }

@@ -479,21 +479,11 @@ Value envelope(std::string_view method, json::Value params) {
   return o;
 }
 
-// The options of an attempt that may wait at most `left`, when that is a millisecond or more.
-std::optional<http::Options> within(http::Options options, std::chrono::nanoseconds left) {
-  const auto left_ms = std::chrono::floor<std::chrono::milliseconds>(left);
-  if (left_ms <= std::chrono::milliseconds::zero()) return std::nullopt;
-  options.time_limit = std::min(options.time_limit, left_ms);
-  return options;
-}
-
-// The first attempt is always made, even when the budget is spent: it then fails at once, as
-// a request out of time does.
-http::Options first_attempt(http::Options options, std::optional<std::chrono::nanoseconds> budget) {
-  if (budget) {
-    options.time_limit = std::clamp(std::chrono::floor<std::chrono::milliseconds>(*budget),
-                                    std::chrono::milliseconds::zero(), options.time_limit);
-  }
+// The options of an attempt that may wait at most `left`: none of it left, it fails at once as a
+// request out of time does.
+http::Options within(http::Options options, std::chrono::nanoseconds left) {
+  options.time_limit = std::clamp(std::chrono::floor<std::chrono::milliseconds>(left),
+                                  std::chrono::milliseconds::zero(), options.time_limit);
   return options;
 }
 
@@ -530,7 +520,7 @@ PendingRpc::PendingRpc(std::string_view node, std::string_view method, json::Val
       options_(options),
       wait_budget_(wait_budget),
       first_(http::start_post(base_, kContentType, json::write(request_),
-                              first_attempt(options_, wait_budget_))) {}
+                              wait_budget_ ? within(options_, *wait_budget_) : options_)) {}
 
 NodeResult<http::Reply> PendingRpc::finish() && {
   auto first = std::move(first_).finish();
@@ -538,10 +528,10 @@ NodeResult<http::Reply> PendingRpc::finish() && {
   waited_ = first.error().waited;
   // Any failure before the reply body gets one more try at "/rpc", and then the first is
   // forgotten; unless the first left none of the call's time.
-  std::optional<http::Options> second_options = options_;
-  if (wait_budget_) second_options = within(options_, *wait_budget_ - waited_);
-  if (!second_options) return types::Err{MobileError::from_http_error(first.error().to_string())};
-  auto second = http::post(base_ + "/rpc", kContentType, json::write(request_), *second_options);
+  const http::Options second_options = wait_budget_ ? within(options_, *wait_budget_ - waited_) : options_;
+  if (wait_budget_ && second_options.time_limit <= std::chrono::milliseconds::zero())
+    return types::Err{MobileError::from_http_error(first.error().to_string())};
+  auto second = http::post(base_ + "/rpc", kContentType, json::write(request_), second_options);
   if (!second) waited_ += second.error().waited;
   return from_http(std::move(second));
 }
